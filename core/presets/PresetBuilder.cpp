@@ -97,12 +97,12 @@ void PresetBuilder::addSlot (int source, int target, float amount)
     ++slotCount;
 }
 
-void PresetBuilder::setMacro (int index, const char* name, int target, float amount, float value)
+void PresetBuilder::setMacro (int index, const char* macroName, int target, float amount, float value)
 {
     jassert (index >= 0 && index < 8);
 
     // Source 12 is MAKRO 1 in the modulation source list.
-    macroNames[index] = juce::String::fromUTF8 (name);
+    macroNames[index] = juce::String::fromUTF8 (macroName);
     addSlot (12 + index, target, amount);
     set ("makro" + juce::String (index + 1), value);
 }

@@ -39,7 +39,7 @@ struct PresetBuilder : FactoryPreset
     void addSlot (int source, int target, float amount);
 
     /** Names macro index + 1, routes it through the next slot and sets its knob to value. */
-    void setMacro (int index, const char* name, int target, float amount, float value);
+    void setMacro (int index, const char* macroName, int target, float amount, float value);
 
     /** 33 draws: two per step, then the glide. */
     void setSequencer (int length, float density, int takt);

@@ -228,7 +228,7 @@ TEST (FactoryPresetListTest, LaterWarpEntryOverridesTheChamberDefault)
         const auto& preset = factoryPresets()[(size_t) i];
         EXPECT_EQ (countEntries (preset, "a_vrid"), 2);
         const auto warp = effectiveValues (preset).at ("a_vrid");
-        EXPECT_TRUE (warp == 1.0f || warp == 2.0f || warp == 4.0f) << i;
+        EXPECT_TRUE (juce::exactlyEqual (warp, 1.0f) || juce::exactlyEqual (warp, 2.0f) || juce::exactlyEqual (warp, 4.0f)) << i;
     }
 }
 

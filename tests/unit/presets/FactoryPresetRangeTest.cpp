@@ -44,11 +44,11 @@ juce::String whyIllegal (juce::RangedAudioParameter& parameter, float value)
         return "not finite";
 
     if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
-        return value == 0.0f || value == 1.0f ? juce::String() : "bool not 0 or 1";
+        return juce::exactlyEqual (value, 0.0f) || juce::exactlyEqual (value, 1.0f) ? juce::String() : "bool not 0 or 1";
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
     {
-        if (value != std::floor (value))
+        if (! juce::exactlyEqual (value, std::floor (value)))
             return "choice index not whole";
         return value >= 0.0f && value < (float) choice->choices.size() ? juce::String() : "choice index out of range";
     }
