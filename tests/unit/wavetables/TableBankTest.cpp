@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -257,6 +265,70 @@ TEST (TableBankSharingTest, ReleasedBankIsRebuiltOnNextCall)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->tables[23].samples.size(), 274432u);
     EXPECT_EQ (hashBank (*second), kRecordedBankHash);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELKOR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELKOR_SANITIZED 1
+#endif
+#endif
+
+// Runs in a fresh child process: it limits the address space, which must not touch the other
+// tests, and glibc would otherwise serve the tables from spare room in arenas built earlier.
+[[noreturn]] void buildAgainAfterAFailedBuild()
+{
+    // Large blocks must come from fresh mappings, which the limit can refuse.
+    mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+
+    long pages = 0;
+    std::ifstream ("/proc/self/statm") >> pages;
+
+    rlimit original {};
+    getrlimit (RLIMIT_AS, &original);
+    rlimit tight = original;
+    tight.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (4 << 20);
+
+    if (pages <= 0 || setrlimit (RLIMIT_AS, &tight) != 0)
+        std::_Exit (2);
+
+    try
+    {
+        kx::getSharedTableBank();
+        std::fputs ("the build did not run out of memory\n", stderr);
+        std::_Exit (3);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+
+    setrlimit (RLIMIT_AS, &original);
+
+    // Ask from another thread so a lock left held ends the child instead of hanging it.
+    auto result = std::make_shared<std::promise<std::shared_ptr<kx::TableBank>>>();
+    auto answer = result->get_future();
+    std::thread ([result] { result->set_value (kx::getSharedTableBank()); }).detach();
+
+    if (answer.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+    {
+        std::fputs ("the lock was still held\n", stderr);
+        std::_Exit (4);
+    }
+
+    std::_Exit (answer.get()->tables[23].samples.size() == 274432u ? 0 : 5);
+}
+
+// A build that runs out of memory must not leave the creation lock held, or every later
+// caller (the next plug-in instance, the next display) would hang.
+TEST (TableBankSharingTest, FailedBuildReleasesTheLockForTheNextCaller)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+#else
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (buildAgainAfterAFailedBuild(), testing::ExitedWithCode (0), "");
+#endif
 }
 
 } // namespace
