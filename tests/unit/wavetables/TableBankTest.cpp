@@ -133,7 +133,7 @@ TEST_F (TableBankTest, EveryLevelIsLevelZeroCutAtItsHarmonicLimit)
                 }
 
                 // A registration without the fundamental leaves the top level silent.
-                if (inBand == 0.0)
+                if (inBand <= 0.0)
                     ASSERT_EQ (outOfBand, 0.0) << table.name << " " << f << " " << k;
                 else
                     worstOutOfBand = std::max (worstOutOfBand, outOfBand / inBand);

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <vector>
 
 namespace
 {
+
+// Bit-exact comparison, stated on purpose (the tables must not drift by a rounding).
+bool exactly (float a, float b) { return std::equal_to<float>() (a, b); }
 
 struct Frame
 {
@@ -28,7 +32,7 @@ struct Frame
     bool onlyHarmonics (bool (*allowed) (int h)) const
     {
         for (int h = 1; h <= kx::kMaxHarmonic; ++h)
-            if (amp (h) != 0.0f && ! allowed (h))
+            if (! exactly (amp (h), 0.0f) && ! allowed (h))
                 return false;
 
         return true;
@@ -59,13 +63,15 @@ struct StructureCase
 {
     const char* what;
     int type;
-    bool (*holds) (const Frame&, float p);
+    bool (*holds) (const Frame&, int stage); // stage 0, 1, 2: position 0, 0.5, 1
 };
 
 void PrintTo (const StructureCase& c, std::ostream* os) { *os << c.what; }
 
 const StructureCase structureCases[] = {
-    { "SawBladeEvenHarmonicsFadeToSquare", 1, [] (const Frame& f, float p) {
+    { "SawBladeEvenHarmonicsFadeToSquare", 1, [] (const Frame& f, int stage) {
+         const float p = 0.5f * (float) stage;
+
          for (int h = 1; h <= kx::kMaxHarmonic; ++h)
          {
              const float expected = (h % 2 == 1 ? 1.0f : 1.0f - p) / (float) h;
@@ -76,29 +82,29 @@ const StructureCase structureCases[] = {
 
          return true;
      } },
-    { "GlassHoldsOnlyItsTwelvePartials", 11, [] (const Frame& f, float) {
+    { "GlassHoldsOnlyItsTwelvePartials", 11, [] (const Frame& f, int) {
          for (int h : kx::glassPartials)
              if (! (f.amp (h) > 0.0f))
                  return false;
 
          return f.onlyHarmonics ([] (int h) { return contains (kx::glassPartials, h); });
      } },
-    { "OrganHoldsOnlyDrawbarHarmonics", 5, [] (const Frame& f, float p) {
+    { "OrganHoldsOnlyDrawbarHarmonics", 5, [] (const Frame& f, int stage) {
          // The outer registrations are reached exactly: 8-8-8 at the start, 8-0-0-8-0-8-0-0-8 at the end.
-         if (p == 0.0f && ! (f.amp (1) == 1.0f && f.amp (3) == 1.0f && f.amp (2) == 1.0f && f.amp (4) == 0.0f))
+         if (stage == 0 && ! (exactly (f.amp (1), 1.0f) && exactly (f.amp (3), 1.0f) && exactly (f.amp (2), 1.0f) && exactly (f.amp (4), 0.0f)))
              return false;
 
-         if (p == 1.0f && ! (f.amp (1) == 1.0f && f.amp (4) == 1.0f && f.amp (8) == 1.0f && f.amp (16) == 1.0f && f.amp (2) == 0.0f))
+         if (stage == 2 && ! (exactly (f.amp (1), 1.0f) && exactly (f.amp (4), 1.0f) && exactly (f.amp (8), 1.0f) && exactly (f.amp (16), 1.0f) && exactly (f.amp (2), 0.0f)))
              return false;
 
          return f.onlyHarmonics ([] (int h) { return contains (kx::drawbarHarmonics, h); });
      } },
-    { "FormantStopsBelow9kHzWithSinePhases", 4, [] (const Frame& f, float p) {
+    { "FormantStopsBelow9kHzWithSinePhases", 4, [] (const Frame& f, int stage) {
          for (int h = 1; h <= kx::kMaxHarmonic; ++h)
-             if ((f.amp (h) > 0.0f) != (h < 129) || f.phase (h) != 0.0f)
+             if ((f.amp (h) > 0.0f) != (h < 129) || ! exactly (f.phase (h), 0.0f))
                  return false;
 
-         if (p < 1.0f)
+         if (stage < 2)
              return true;
 
          // The last position sits on the last vowel row, not past it.
@@ -114,33 +120,33 @@ const StructureCase structureCases[] = {
 
          return std::abs (f.amp (5) - sum / std::sqrt (5.0)) < 1.0e-5;
      } },
-    { "VoiceStopsBelow9kHzWithSmallRandomPhases", 15, [] (const Frame& f, float) {
+    { "VoiceStopsBelow9kHzWithSmallRandomPhases", 15, [] (const Frame& f, int) {
          for (int h = 1; h <= kx::kMaxHarmonic; ++h)
              if ((f.amp (h) > 0.0f) != (h < 65) || f.phase (h) < 0.0f || f.phase (h) >= 0.9425f)
                  return false;
 
          return true;
      } },
-    { "OctaveWritesNothingAbove63", 17, [] (const Frame& f, float p) {
-         if (p == 0.0f && ! f.onlyHarmonics ([] (int h) { return h % 2 == 1 && h <= 63; }))
+    { "OctaveWritesNothingAbove63", 17, [] (const Frame& f, int stage) {
+         if (stage == 0 && ! f.onlyHarmonics ([] (int h) { return h % 2 == 1 && h <= 63; }))
              return false;
 
-         return f.amp (1) == 1.0f && f.onlyHarmonics ([] (int h) { return h <= 63 && (h % 2 == 1 || h == 2 || h == 4 || h == 8); });
+         return exactly (f.amp (1), 1.0f) && f.onlyHarmonics ([] (int h) { return h <= 63 && (h % 2 == 1 || h == 2 || h == 4 || h == 8); });
      } },
-    { "StairsHaveRoundedStepCount", 13, [] (const Frame& f, float p) {
+    { "StairsHaveRoundedStepCount", 13, [] (const Frame& f, int stage) {
+         // 2^(6 - 4.4 p) rounded: 64, 14 and 3 steps; the three of the end are -1, 0 and 1.
+         const size_t expected[] = { 64, 14, 3 };
          const std::set<float> levels (f.cycle.begin(), f.cycle.end());
-         const size_t expected = p == 0.0f ? 64 : p == 1.0f ? 3
-                                                            : 14;
 
-         return levels.size() == expected && *levels.begin() == -1.0f && *levels.rbegin() == 1.0f
-                && (p < 1.0f || levels.count (0.0f) == 1);
+         return levels.size() == expected[stage] && exactly (*levels.begin(), -1.0f) && exactly (*levels.rbegin(), 1.0f)
+                && (stage < 2 || levels.count (0.0f) == 1);
      } },
-    { "FolderStaysInRangeAndStartsAsTriangle", 18, [] (const Frame& f, float p) {
+    { "FolderStaysInRangeAndStartsAsTriangle", 18, [] (const Frame& f, int stage) {
          for (int i = 0; i < kx::kCycleLength; ++i)
          {
              const float triangle = 4.0f * std::abs ((float) i / 2048.0f - 0.5f) - 1.0f;
 
-             if (std::abs (f.cycle[(size_t) i]) > 1.0f || (p == 0.0f && f.cycle[(size_t) i] != triangle))
+             if (std::abs (f.cycle[(size_t) i]) > 1.0f || (stage == 0 && ! exactly (f.cycle[(size_t) i], triangle)))
                  return false;
          }
 
@@ -156,14 +162,14 @@ TEST_P (WaveFrameStructureTest, HoldsAtStartMiddleAndEnd)
 {
     const auto& c = GetParam();
 
-    for (const float p : { 0.0f, 0.5f, 1.0f })
-        EXPECT_TRUE (c.holds (generate (c.type, p), p)) << c.what << " at p = " << p;
+    for (int stage = 0; stage < 3; ++stage)
+        EXPECT_TRUE (c.holds (generate (c.type, 0.5f * (float) stage), stage)) << c.what << " at p = " << 0.5f * (float) stage;
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryShape,
                           WaveFrameStructureTest,
                           testing::ValuesIn (structureCases),
-                          [] (const auto& info) { return std::string (info.param.what); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 //==============================================================================
 TEST (WaveFrameGeneratorTest, WritesOnlyTheReturnedBufferAndStaysFinite)
@@ -176,9 +182,9 @@ TEST (WaveFrameGeneratorTest, WritesOnlyTheReturnedBufferAndStaysFinite)
             const auto& written = frame.isSpectrum ? frame.harmonics : frame.cycle;
             const auto& untouched = frame.isSpectrum ? frame.cycle : frame.harmonics;
 
-            EXPECT_TRUE (std::all_of (untouched.begin(), untouched.end(), [] (float v) { return v == 0.0f; })) << type;
+            EXPECT_TRUE (std::all_of (untouched.begin(), untouched.end(), [] (float v) { return exactly (v, 0.0f); })) << type;
             EXPECT_TRUE (std::all_of (written.begin(), written.end(), [] (float v) { return std::isfinite (v); })) << type;
-            EXPECT_TRUE (std::any_of (written.begin(), written.end(), [] (float v) { return v != 0.0f; })) << type;
+            EXPECT_TRUE (std::any_of (written.begin(), written.end(), [] (float v) { return ! exactly (v, 0.0f); })) << type;
             EXPECT_EQ (frame.harmonics[0], 0.0f);
             EXPECT_EQ (frame.harmonics[(size_t) kx::kPhaseIndex], 0.0f);
         }
