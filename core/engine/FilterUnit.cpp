@@ -48,6 +48,7 @@ void FilterUnit::prepare (float newSampleRate)
 
     for (auto& line : comb)
         line.prepare (12 + (int) (sampleRate / 20.0f));
+    combWritten = false; // fresh memory is zero
 
     reset();
 }
@@ -62,10 +63,13 @@ void FilterUnit::reset() noexcept
             s->ic2eq = 0.0f;
         }
 
-        comb[c].clear();
+        if (combWritten)
+            comb[c].clear();
         combDamp[c] = 0.0f;
         std::fill (std::begin (ladder[c]), std::end (ladder[c]), 0.0f);
     }
+
+    combWritten = false;
 }
 
 void FilterUnit::setup (int newType, float cutoffHz, float resonance) noexcept
@@ -185,6 +189,8 @@ void FilterUnit::processBlock (const float* inLeft, const float* inRight, float*
         {
             if (! comb[0].isPrepared() || ! comb[1].isPrepared())
                 break; // not prepared yet: pass through
+
+            combWritten = true;
 
             struct CombState
             {

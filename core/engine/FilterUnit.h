@@ -57,7 +57,7 @@ public:
         in 0..1; a type outside 1..8 is "off". Only the stages that the type uses are touched. */
     void setup (int newType, float cutoffHz, float resonance) noexcept;
 
-    /** One sample of one channel. */
+    /** One sample of one channel (0 or 1). */
     float process (int channel, float x) noexcept
     {
         switch (static_cast<FilterType> (type))
@@ -75,7 +75,10 @@ public:
             case FilterType::ladder:
                 return tickLadder (ladder[channel], ladderG, ladderK, x);
             case FilterType::comb:
-                return comb[channel].isPrepared() ? tickComb (comb[channel], combDamp[channel], combDelay, combFeedback, x) : x;
+                if (! comb[channel].isPrepared())
+                    return x;
+                combWritten = true;
+                return tickComb (comb[channel], combDamp[channel], combDelay, combFeedback, x);
             case FilterType::formant:
                 return tickFormant (formantSvf[channel], x);
             case FilterType::off:
@@ -89,6 +92,10 @@ public:
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
 private:
+    // Voices reset their filters on every start from silence; skipping the clear of comb lines
+    // that were never written since the last one saves a large memset per note.
+    bool combWritten = false;
+
     static float tickLowPass12 (Svf& s, float x) noexcept { return svfStep (s, x).low; }
 
     static float tickLowPass24 (Svf& first, Svf& second, float x) noexcept

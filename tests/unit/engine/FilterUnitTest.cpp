@@ -370,14 +370,27 @@ TEST (FilterUnitTest, CombEchoesItsInputAfterTheCutoffPeriod)
 
 TEST (FilterUnitTest, ChangingTypeClearsTheCombSoNoOldEchoReturns)
 {
-    auto unit = preparedUnit();
-    std::vector<float> burst = noise (64);
-    burst.resize (200, 0.0f); // its echoes are still in the line after this
-    run (unit, { (int) FilterType::comb, 1000.0f, 1.0f }, burst);
-    run (unit, { (int) FilterType::lowPass12, 1000.0f, 1.0f }, std::vector<float> (32, 0.0f));
-
+    const Settings combSettings { (int) FilterType::comb, 1000.0f, 1.0f };
     const std::vector<float> silence (1000, 0.0f);
-    EXPECT_EQ (run (unit, { (int) FilterType::comb, 1000.0f, 1.0f }, silence), silence);
+
+    for (auto perSample : { false, true })
+    {
+        auto unit = preparedUnit();
+        const auto burst = noise (64); // its echoes are still in the line 96 samples on
+        if (perSample)
+        {
+            unit.setup (combSettings.type, combSettings.cutoff, combSettings.resonance);
+            for (auto x : burst)
+                unit.process (1, x);
+        }
+        else
+        {
+            run (unit, combSettings, burst);
+        }
+
+        run (unit, { (int) FilterType::lowPass12, 1000.0f, 1.0f }, std::vector<float> (32, 0.0f));
+        EXPECT_EQ (run (unit, combSettings, silence, perSample ? 1 : 0), silence) << (perSample ? "per sample" : "per block");
+    }
 }
 
 TEST (FilterUnitTest, UnpreparedCombPassesItsInputThrough)
