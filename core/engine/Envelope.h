@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +66,7 @@ public:
             {
                 const auto previous = value;
                 value += approachCoefficient (dt, std::max (0.001f, 0.35f * decayTime)) * (sustainLevel - value);
-                if (std::abs (value - sustainLevel) < 0.0005f || (value == previous && dt > 0.0f))
+                if (std::abs (value - sustainLevel) < 0.0005f || (juce::exactlyEqual (value, previous) && dt > 0.0f))
                 {
                     value = sustainLevel;
                     stage = loop ? release : sustain;
@@ -98,7 +100,7 @@ private:
         sample with the same settings, and the cached value is bit-identical to a fresh one. */
     float approachCoefficient (float dt, float tau) noexcept
     {
-        if (dt != cachedDt || tau != cachedTau)
+        if (! juce::exactlyEqual (dt, cachedDt) || ! juce::exactlyEqual (tau, cachedTau))
             refreshCoefficient (dt, tau);
         return cachedCoefficient;
     }

@@ -1,5 +1,7 @@
 #include "core/engine/Envelope.h"
 
+#include "core/params/ParameterBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,7 @@ using kx::Envelope;
 
 namespace
 {
-struct Settings
-{
-    float a = 0.005f;
-    float d = 0.3f;
-    float s = 0.7f;
-    float r = 0.3f;
-    bool loop = false;
-};
+using Settings = EnvelopeParams; // the parameter block's record, as the engine passes it
 
 Envelope makeEnvelope (float sampleRate, int stage, float value)
 {

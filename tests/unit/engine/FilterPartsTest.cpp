@@ -7,14 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-bool sameCoefficients (const kx::Svf& a, const kx::Svf& b)
-{
-    return a.g == b.g && a.k == b.k && a.a1 == b.a1 && a.a2 == b.a2 && a.a3 == b.a3;
-}
-} // namespace
-
 TEST (SvfTest, CoefficientsClampCutoffAndQAndLeaveTheStatesAlone)
 {
     const kx::Svf fresh;
@@ -39,7 +31,12 @@ TEST (SvfTest, CoefficientsClampCutoffAndQAndLeaveTheStatesAlone)
         outside.ic2eq = -0.25f;
         kx::setSvfCoefficients (outside, c.cutoff, c.q, 48000.0f);
         kx::setSvfCoefficients (limit, c.limitCutoff, c.limitQ, 48000.0f);
-        EXPECT_TRUE (sameCoefficients (outside, limit)) << "cutoff " << c.cutoff << ", q " << c.q;
+        SCOPED_TRACE (testing::Message() << "cutoff " << c.cutoff << ", q " << c.q);
+        EXPECT_EQ (outside.g, limit.g);
+        EXPECT_EQ (outside.k, limit.k);
+        EXPECT_EQ (outside.a1, limit.a1);
+        EXPECT_EQ (outside.a2, limit.a2);
+        EXPECT_EQ (outside.a3, limit.a3);
         EXPECT_EQ (outside.ic1eq, 0.5f);
         EXPECT_EQ (outside.ic2eq, -0.25f);
     }

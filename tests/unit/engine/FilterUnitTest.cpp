@@ -86,23 +86,30 @@ double measuredGain (const Settings& s, double hz, float amplitude)
 // Transfer functions at hz implied by the filter's equations. The trapezoidal SVF and one-poles
 // map the analog prototype through the prewarped bilinear transform, so at cutoff fc the
 // analogue frequency is exactly 1 and |LP| = |HP| = Q there.
-Complex svfPrototype (FilterType t, double fc, double q, double hz)
+enum class SvfOutput
+{
+    low,
+    band,
+    high,
+    notch
+};
+
+Complex svfPrototype (SvfOutput output, double fc, double q, double hz)
 {
     const Complex s (0.0, std::tan (pi * hz / rate) / std::tan (pi * fc / rate));
     const auto d = s * s + s / q + 1.0;
-    switch (t)
+    switch (output)
     {
-        case FilterType::lowPass12:
+        case SvfOutput::low:
             return 1.0 / d;
-        case FilterType::bandPass:
-            return 1.4 * s / d;
-        case FilterType::highPass:
+        case SvfOutput::band:
+            return s / d;
+        case SvfOutput::high:
             return s * s / d;
-        case FilterType::notch:
+        case SvfOutput::notch:
             return (s * s + 1.0) / d;
-        default:
-            return s / d; // plain band-pass, for the formant bands
     }
+    return 0.0;
 }
 
 Complex expectedResponse (const Settings& s, double hz)
@@ -111,16 +118,21 @@ Complex expectedResponse (const Settings& s, double hz)
     const double r = s.resonance;
     const auto z = std::polar (1.0, 2.0 * pi * hz / rate);
 
+    const auto q = 0.5 + 18.0 * r * r;
+
     switch (t)
     {
         case FilterType::lowPass12:
+            return svfPrototype (SvfOutput::low, s.cutoff, q, hz);
         case FilterType::bandPass:
+            return 1.4 * svfPrototype (SvfOutput::band, s.cutoff, q, hz);
         case FilterType::highPass:
+            return svfPrototype (SvfOutput::high, s.cutoff, q, hz);
         case FilterType::notch:
-            return svfPrototype (t, s.cutoff, 0.5 + 18.0 * r * r, hz);
+            return svfPrototype (SvfOutput::notch, s.cutoff, q, hz);
 
         case FilterType::lowPass24:
-            return svfPrototype (FilterType::lowPass12, s.cutoff, 0.54, hz) * svfPrototype (FilterType::lowPass12, s.cutoff, 0.54 + 12.0 * r * r, hz);
+            return svfPrototype (SvfOutput::low, s.cutoff, 0.54, hz) * svfPrototype (SvfOutput::low, s.cutoff, 0.54 + 12.0 * r * r, hz);
 
         case FilterType::ladder:
         {
@@ -150,8 +162,8 @@ Complex expectedResponse (const Settings& s, double hz)
         {
             // Test cutoffs 20 Hz and 20 kHz select vowel rows 0 and 4 exactly.
             const auto& row = kx::vowelFormants[s.cutoff <= 20.0f ? 0 : 4];
-            const auto q = 4.0 + 16.0 * r;
-            const auto band = [&] (int i) { return svfPrototype (FilterType::off, row[i], q, hz); };
+            const auto bandQ = 4.0 + 16.0 * r;
+            const auto band = [&] (int i) { return svfPrototype (SvfOutput::band, row[i], bandQ, hz); };
             return 1.6 * (band (0) + 0.7 * band (1) + 0.45 * band (2));
         }
 
@@ -180,6 +192,7 @@ TEST_P (FilterUnitTypeTest, GainAtAndADecadeFromTheCutoffMatchesTheClosedForm)
     {
         float cutoff;
         double hz;
+        bool atCutoff() const { return std::abs (hz - (double) cutoff) < 1.0; }
     };
     const auto points = isFormant ? std::vector<Point> { { 20.0f, 800.0 }, { 20.0f, 1150.0 }, { 20.0f, 2900.0 }, { 20000.0f, 325.0 }, { 20000.0f, 2530.0 } }
                                   : std::vector<Point> { { 1000.0f, 100.0 }, { 1000.0f, 1000.0 }, { 1000.0f, 10000.0 } };
@@ -187,7 +200,7 @@ TEST_P (FilterUnitTypeTest, GainAtAndADecadeFromTheCutoffMatchesTheClosedForm)
     for (auto r : { 0.0f, 0.5f, 1.0f })
     {
         // At full resonance the ladder's loop gain exceeds 1: it self-oscillates (tested below).
-        if (isLadder && r == 1.0f)
+        if (isLadder && r > 0.75f)
             continue;
 
         for (const auto& p : points)
@@ -197,7 +210,7 @@ TEST_P (FilterUnitTypeTest, GainAtAndADecadeFromTheCutoffMatchesTheClosedForm)
             const auto measured = measuredGain (s, p.hz, isLadder ? 0.001f : 1.0f);
             SCOPED_TRACE (testing::Message() << "resonance " << r << ", cutoff " << p.cutoff << " Hz, at " << p.hz << " Hz");
 
-            if (type == (int) FilterType::notch && p.hz == p.cutoff)
+            if (type == (int) FilterType::notch && p.atCutoff())
                 EXPECT_LT (toDb (measured), -60.0); // the closed form is 0 here
             else
                 EXPECT_NEAR (toDb (measured), toDb (expected), 0.01);
@@ -284,7 +297,7 @@ TEST_P (FilterUnitTypeTest, OutputStaysFiniteForSilenceHugeInputsAndNoise)
             }
 }
 
-INSTANTIATE_TEST_SUITE_P (AllTypes, FilterUnitTypeTest, testing::Range (0, 9), typeName);
+INSTANTIATE_TEST_SUITE_P (FilterUnit, FilterUnitTypeTest, testing::Range (0, 9), typeName);
 
 TEST (FilterUnitTest, SlopesADecadeAwayFollowTheOrderOfEachType)
 {
