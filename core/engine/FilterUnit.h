@@ -27,8 +27,9 @@ enum class FilterType
     Call pattern: prepare() once per sample rate (allocates the comb memory), setup() once per
     control step (all tan / log2 work and the type decision happen here), then per sample
     process(), or better processBlock() over the step's samples of both channels, which selects
-    the type once outside its loop. Both give bit-identical results. A type change clears all filter memory at
-    the next setup(), so no old echo or resonance leaks into the new type.
+    the type once outside its loop. Both give bit-identical results. A type change clears all
+    filter memory at the next setup(), so no old echo or resonance leaks into the new type. An
+    unprepared unit of type "KAM" passes its input through (it has no comb memory yet).
 
     Audio thread for everything except prepare(); nothing allocates after prepare(). */
 class FilterUnit
@@ -50,7 +51,8 @@ public:
         (rate / 20 Hz), then clears all states. Not for the audio thread. */
     void prepare (float newSampleRate);
 
-    /** Clears every filter state and the comb memory; coefficients and settings stay. */
+    /** Clears every filter state and the comb memory; coefficients and settings stay. Also for
+        a voice that starts from silence. */
     void reset() noexcept;
 
     /** Once per control step. The cutoff is kept in 20 Hz .. 0.45 x the rate and the resonance
