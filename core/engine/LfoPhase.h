@@ -30,7 +30,7 @@ inline float syncedLfoPhase (double ppq, double cycleQuarters) noexcept
 inline float freeRunningLfoPhase (float phase, int numSamples, float rateHz, float sampleRate) noexcept
 {
     const auto next = (float) numSamples * rateHz / sampleRate + phase;
-    return next - floorFloat (next);
+    return next - std::floor (next);
 }
 
 } // namespace kx

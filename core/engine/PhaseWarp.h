@@ -47,10 +47,10 @@ struct PhaseWarp
     float applyAs (float p) const noexcept
     {
         if constexpr (M == WarpMode::bend)
-            return p < knee ? 0.5f * p / knee : 0.5f + 0.5f * (p - knee) / (1.0f - knee);
+            return selectFloat (p < knee, 0.5f * p / knee, 0.5f + 0.5f * (p - knee) / (1.0f - knee));
         else if constexpr (M == WarpMode::mirror)
         {
-            const auto t = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+            const auto t = selectFloat (p < 0.5f, 2.0f * p, 2.0f - 2.0f * p);
             return p + (0.999f * t - p) * amount;
         }
         else if constexpr (M == WarpMode::sync)

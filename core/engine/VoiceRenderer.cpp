@@ -28,14 +28,12 @@ enum class DriveType
     rectify
 };
 
-// Rounds half away from zero; exact for every float (beyond 2^23 all floats are integers).
+// Rounds half away from zero, for |y| < 2^31 (the crusher's values stay below 2^13).
 inline float roundHalfAway (float y) noexcept
 {
-    const bool small = std::abs (y) < 8388608.0f;
-    const auto t = (float) (int) (small ? y : 0.0f);
-    const auto d = y - t;
-    const auto r = d >= 0.5f ? t + 1.0f : (d <= -0.5f ? t - 1.0f : t);
-    return small ? r : y;
+    const auto t = (float) (int) y;
+    const auto d = y - t; // exact
+    return t + (d >= 0.5f ? 1.0f : (d <= -0.5f ? -1.0f : 0.0f));
 }
 
 struct DriveShape
@@ -57,7 +55,7 @@ struct DriveShape
             // Four folds at most; once inside -1..1 a fold changes nothing, so all four can run.
             auto y = (1.0f + 6.0f * amount) * x;
             for (int i = 0; i < 4; ++i)
-                y = y > 1.0f ? 2.0f - y : (y < -1.0f ? -2.0f - y : y);
+                y = selectFloat (y > 1.0f, 2.0f - y, selectFloat (y < -1.0f, -2.0f - y, y));
             return 0.8f * y;
         }
         else if constexpr (T == DriveType::crush)
@@ -81,48 +79,40 @@ void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict
 
 // One unison copy of one chamber over a step: warp, phase push, table read, and the copy's share
 // of the channel sums (and of the chamber mean when it is wanted).
-struct CopyJob
+struct CopySettings
 {
-    const double* phase;
-    const float* hub;
-    float hubDepth;
-    const float* push;
-    float pushDepth;
-    const PhaseWarp* warp;
-    const TableReader* reader;
+    PhaseWarp warp;
+    TableReader reader;
+    float hubDepth, pushDepth;
     float gainLeft, gainRight, level;
-    float* left;
-    float* right;
-    float* mean;
 };
 
+// The buffers are parameters, not locals, so that their restrict promise holds: with it the
+// compiler vectorises the table reads across samples.
 template <WarpMode M, bool OnFrame, bool Mean>
-void renderCopy (const CopyJob& job, int len) noexcept
+void renderCopy (const CopySettings& settings,
+                 const float* __restrict phase,
+                 const float* __restrict hub,
+                 const float* __restrict push,
+                 float* __restrict left,
+                 float* __restrict right,
+                 float* __restrict mean,
+                 int len) noexcept
 {
-    const double* __restrict phase = job.phase;
-    const float* __restrict hub = job.hub;
-    const float* __restrict push = job.push;
-    float* __restrict left = job.left;
-    float* __restrict right = job.right;
-    float* __restrict mean = job.mean;
-    const auto warp = *job.warp;
-    const auto reader = *job.reader;
-    const auto hubDepth = job.hubDepth, pushDepth = job.pushDepth;
-    const auto gainLeft = job.gainLeft, gainRight = job.gainRight, level = job.level;
+    const auto s = settings;
 
     for (int i = 0; i < len; ++i)
     {
-        const auto p = (float) phase[i];
-        const auto u = fracFloat (warp.applyAs<M> (p) + hubDepth * hub[i] + pushDepth * push[i]);
-        const auto v = OnFrame ? reader.readOnFrame (u) : reader.read (u);
+        const auto u = fracFloat (s.warp.applyAs<M> (phase[i]) + s.hubDepth * hub[i] + s.pushDepth * push[i]);
+        const auto v = OnFrame ? s.reader.readOnFrame (u) : s.reader.read (u);
         if constexpr (Mean)
             mean[i] += v;
-        left[i] += v * gainLeft * level;
-        right[i] += v * gainRight * level;
+        left[i] += v * s.gainLeft * s.level;
+        right[i] += v * s.gainRight * s.level;
     }
 }
 
-using CopyRenderer = void (*) (const CopyJob&, int) noexcept;
+using CopyRenderer = void (*) (const CopySettings&, const float*, const float*, const float*, float*, float*, float*, int) noexcept;
 
 template <WarpMode M>
 CopyRenderer copyRendererFor (bool onFrame, bool mean) noexcept
@@ -145,41 +135,46 @@ CopyRenderer copyRendererFor (WarpMode mode, bool onFrame, bool mean) noexcept
     }
 }
 
-// Phases advance one lane per oscillator copy (and one for the hub). A phase stays in [0, 1), so
+// Phases advance one lane per oscillator copy, lane 0 being the hub. A phase stays in [0, 1), so
 // while every increment is below 1 a single conditional subtraction is exactly phase - floor.
+// The copies' phases go out as floats (everything after them is single precision), the hub's as
+// doubles for its sine.
 template <int Lanes, bool Wide>
-void runPhaseLanes (double (&phase)[16], const double (&increment)[16], double (*rows)[VoiceRenderer::kControlStep], int len) noexcept
+void runPhaseLanes (double (&phase)[16], const double (&increment)[16], float (*rows)[VoiceRenderer::kControlStep], double* hubRow, int len) noexcept
 {
     double p[(size_t) Lanes], d[(size_t) Lanes];
     std::copy (phase, phase + Lanes, p);
     std::copy (increment, increment + Lanes, d);
 
     for (int i = 0; i < len; ++i)
+    {
         for (int l = 0; l < Lanes; ++l)
         {
             auto x = p[l] + d[l];
             if constexpr (Wide)
                 x = wrapPhase (x);
             else
-                x = x >= 1.0 ? x - 1.0 : x;
+                x = x + (x >= 1.0 ? -1.0 : 0.0);
             p[l] = x;
-            rows[l][i] = x;
+            rows[l][i] = (float) x;
         }
+        hubRow[i] = p[0];
+    }
 
     std::copy (p, p + Lanes, phase);
 }
 
 template <bool Wide>
-void runPhaseLanes (int lanes, double (&phase)[16], const double (&increment)[16], double (*rows)[VoiceRenderer::kControlStep], int len) noexcept
+void runPhaseLanes (int lanes, double (&phase)[16], const double (&increment)[16], float (*rows)[VoiceRenderer::kControlStep], double* hubRow, int len) noexcept
 {
     if (lanes <= 2)
-        runPhaseLanes<2, Wide> (phase, increment, rows, len);
+        runPhaseLanes<2, Wide> (phase, increment, rows, hubRow, len);
     else if (lanes <= 4)
-        runPhaseLanes<4, Wide> (phase, increment, rows, len);
+        runPhaseLanes<4, Wide> (phase, increment, rows, hubRow, len);
     else if (lanes <= 8)
-        runPhaseLanes<8, Wide> (phase, increment, rows, len);
+        runPhaseLanes<8, Wide> (phase, increment, rows, hubRow, len);
     else
-        runPhaseLanes<16, Wide> (phase, increment, rows, len);
+        runPhaseLanes<16, Wide> (phase, increment, rows, hubRow, len);
 }
 
 float cutoffOf (const FilterParams& f, float env2, float key, float modulation) noexcept
@@ -274,7 +269,7 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
         rate = rate * std::exp2 (3.0f * voice.modSums[targetLfo1Rate + i]);
         const auto phase = voice.lfoPhase[i] + rate * (float) len / osr;
         const bool newCycle = phase >= 1.0f;
-        voice.lfoPhase[i] = phase - floorFloat (phase);
+        voice.lfoPhase[i] = phase - std::floor (phase);
         sources[sourceLfo1 + i] = lfoShape (lfo.form, voice.lfoPhase[i], voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], newCycle);
     }
 
@@ -339,9 +334,9 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     step.chamber[0].runs = step.chamber[0].levelGain > 0.0005f;
     step.hubHeard = (step.chamber[0].runs && step.chamber[0].hubDepth > 0.0f) || (step.chamber[1].runs && step.chamber[1].hubDepth > 0.0f);
 
-    // Rows of the running copies, in the order advancePhases packs them.
-    step.chamber[0].firstRow = 0;
-    step.chamber[1].firstRow = step.chamber[0].runs ? step.chamber[0].copies : 0;
+    // Rows of the running copies, in the order advancePhases packs them after the hub's.
+    step.chamber[0].firstRow = 1;
+    step.chamber[1].firstRow = 1 + (step.chamber[0].runs ? step.chamber[0].copies : 0);
 
     // Filters follow the glided pitch only.
     const auto key = (voice.pitch - 60.0f) / 12.0f;
@@ -383,8 +378,10 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
 {
     // Only running chambers advance: a silent chamber's copies keep their phases.
     double phase[16] = {}, increment[16] = {};
-    int lanes = 0;
-    bool wide = false;
+    phase[0] = voice.hubPhase;
+    increment[0] = step.hubIncrement;
+    int lanes = 1;
+    bool wide = ! (step.hubIncrement < 1.0);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -401,43 +398,45 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
         }
     }
 
-    const auto hubRow = lanes++;
-    phase[hubRow] = voice.hubPhase;
-    increment[hubRow] = step.hubIncrement;
-    wide = wide || ! (step.hubIncrement < 1.0);
-
     if (wide)
-        runPhaseLanes<true> (lanes, phase, increment, phases, len);
+        runPhaseLanes<true> (lanes, phase, increment, phases, hubPhases, len);
     else
-        runPhaseLanes<false> (lanes, phase, increment, phases, len);
+        runPhaseLanes<false> (lanes, phase, increment, phases, hubPhases, len);
 
+    voice.hubPhase = phase[0];
     for (int c = 0; c < 2; ++c)
         if (step.chamber[c].runs)
             for (int k = 0; k < step.chamber[c].copies; ++k)
                 voice.unisonPhase[c][k] = phase[step.chamber[c].firstRow + k];
-    voice.hubPhase = phase[hubRow];
 
     // The hub sine, only when some running chamber listens to it.
     if (step.hubHeard)
     {
-        const auto* hubPhase = phases[hubRow];
         if (hubSine == HubSine::fast)
+        {
             for (int i = 0; i < len; ++i)
-                hub[i] = kx::hubSine (hubPhase[i]);
+                hub[i] = hubSineFold (hubPhases[i]);
+            for (int i = 0; i < len; ++i)
+                hub[i] = -quarterTurnSine (hub[i]);
+        }
         else
+        {
             for (int i = 0; i < len; ++i)
-                hub[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * hubPhase[i]);
+                hub[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * hubPhases[i]);
+        }
     }
 }
 
 void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* mean, int len) noexcept
 {
     const auto render = copyRendererFor (chamber.warp.mode, chamber.reader.onFrame(), mean != nullptr);
+    CopySettings settings { chamber.warp, chamber.reader, chamber.hubDepth, pushDepth, 0.0f, 0.0f, chamber.levelGain };
 
     for (int k = 0; k < chamber.copies; ++k)
     {
-        const CopyJob job { phases[chamber.firstRow + k], hubHeard ? hub : zeros, chamber.hubDepth, push, pushDepth, &chamber.warp, &chamber.reader, chamber.layout->gainLeft[k], chamber.layout->gainRight[k], chamber.levelGain, left, right, mean };
-        render (job, len);
+        settings.gainLeft = chamber.layout->gainLeft[k];
+        settings.gainRight = chamber.layout->gainRight[k];
+        render (settings, phases[chamber.firstRow + k], hubHeard ? hub : zeros, push, left, right, mean != nullptr ? mean : spareLeft, len);
     }
 }
 

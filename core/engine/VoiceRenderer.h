@@ -63,9 +63,10 @@ private:
 
     HubSine hubSine;
 
-    // Scratch of one control step. Phases are stored per lane and sample: the running copies of
-    // chamber A, then those of chamber B, then the hub; up to 16 lanes.
-    alignas (64) double phases[16][kControlStep] {};
+    // Scratch of one control step. Phases are stored per lane and sample: the hub, then the
+    // running copies of chamber A, then those of chamber B; up to 16 lanes.
+    alignas (64) float phases[16][kControlStep] {};
+    alignas (64) double hubPhases[kControlStep] {};
     alignas (64) float hub[kControlStep] {};
     alignas (64) const float zeros[kControlStep] {};
     alignas (64) float meanB[kControlStep] {};
