@@ -26,18 +26,6 @@ inline float selectFloat (bool c, float a, float b) noexcept
     return result;
 }
 
-inline double selectDouble (bool c, double a, double b) noexcept
-{
-    uint64_t ai, bi;
-    std::memcpy (&ai, &a, sizeof (ai));
-    std::memcpy (&bi, &b, sizeof (bi));
-    const auto mask = uint64_t (0) - (uint64_t) c;
-    const auto bits = (ai & mask) | (bi & ~mask);
-    double result;
-    std::memcpy (&result, &bits, sizeof (result));
-    return result;
-}
-
 /** floor() for floats of magnitude below 2^31, without a libm call. Written so that loops using
     it vectorise on a baseline x86-64 target (no SSE4.1 rounding instruction) under the build's
     strict floating-point rules: the correction is an added constant chosen by a compare, never

@@ -1,29 +1,32 @@
 #pragma once
 
-#include "core/engine/EngineMath.h"
+#include <cmath>
 
 namespace kx
 {
 
-/** sin (2 pi t) for t in [-0.25, 0.25]: the odd Taylor series to x^11, whose truncation error
-    there is below 6e-8. */
-inline float quarterTurnSine (float t) noexcept
-{
-    const auto x = t * 6.28318530717958647692f;
-    const auto x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
-}
-
-/** The phase of sin (2 pi phase), phase in [0, 1], folded in double precision onto a quarter
-    turn t with sin (2 pi phase) = -sin (2 pi t). */
-inline float hubSineFold (double phase) noexcept
+/** sin (2 pi phase) for a phase in [0, 1], without a libm call so that a block of them
+    vectorises. The phase is folded onto a quarter turn t (sin (2 pi phase) = -sin (2 pi t)) and
+    the odd Taylor series to x^13 is summed there, all in double precision: the error is below
+    1e-9, so the float result is the correctly rounded sine but for a rare last bit. The hub
+    pushes phases by up to 5 cycles times this value, through tables with 512 harmonics, which
+    is why a float-precision sine is not good enough here. */
+inline double hubSine (double phase) noexcept
 {
     const auto r = phase - 0.5;
-    return (float) selectDouble (r > 0.25, 0.5 - r, selectDouble (r < -0.25, -0.5 - r, r));
+    const auto t = std::copysign (0.25 - std::abs (std::abs (r) - 0.25), r); // |t| <= 0.25, same sine
+    const auto x = t * 6.283185307179586476925;
+    const auto x2 = x * x;
+    const auto series = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
+    return -series;
 }
 
-/** sin (2 pi phase) without a libm call, so that a block of them vectorises; the error stays
-    below 4e-7 of full scale. */
-inline float hubSine (double phase) noexcept { return -quarterTurnSine (hubSineFold (phase)); }
+/** hubSine over a block, rounded to float; the buffers are parameters (not members read through
+    `this`) so that the compiler knows they do not overlap and vectorises the loop. */
+inline void hubSineBlock (const double* __restrict phase, float* __restrict out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) hubSine (phase[i]);
+}
 
 } // namespace kx

@@ -5,7 +5,9 @@
 #include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
+#include "core/engine/PhaseLanes.h"
 #include "core/engine/PhaseWarp.h"
+#include "core/engine/TableBlockReader.h"
 #include "core/engine/TableReader.h"
 
 #include <algorithm>
@@ -77,104 +79,58 @@ void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict
     }
 }
 
-// One unison copy of one chamber over a step: warp, phase push, table read, and the copy's share
-// of the channel sums (and of the chamber mean when it is wanted).
-struct CopySettings
-{
-    PhaseWarp warp;
-    TableReader reader;
-    float hubDepth, pushDepth;
-    float gainLeft, gainRight, level;
-};
-
-// The buffers are parameters, not locals, so that their restrict promise holds: with it the
-// compiler vectorises the table reads across samples.
-template <WarpMode M, bool OnFrame, bool Mean>
-void renderCopy (const CopySettings& settings,
-                 const float* __restrict phase,
-                 const float* __restrict hub,
-                 const float* __restrict push,
-                 float* __restrict left,
-                 float* __restrict right,
-                 float* __restrict mean,
-                 int len) noexcept
-{
-    const auto s = settings;
-
-    for (int i = 0; i < len; ++i)
-    {
-        const auto u = fracFloat (s.warp.applyAs<M> (phase[i]) + s.hubDepth * hub[i] + s.pushDepth * push[i]);
-        const auto v = OnFrame ? s.reader.readOnFrame (u) : s.reader.read (u);
-        if constexpr (Mean)
-            mean[i] += v;
-        left[i] += v * s.gainLeft * s.level;
-        right[i] += v * s.gainRight * s.level;
-    }
-}
-
-using CopyRenderer = void (*) (const CopySettings&, const float*, const float*, const float*, float*, float*, float*, int) noexcept;
-
+// The phases a copy reads its table at: warped, pushed by the hub and (chamber A) by chamber B,
+// wrapped into the cycle. The buffers are parameters, not locals, so that their restrict promise
+// holds and the loop vectorises.
 template <WarpMode M>
-CopyRenderer copyRendererFor (bool onFrame, bool mean) noexcept
+void pushedPhases (const PhaseWarp& warp,
+                   float hubDepth,
+                   float pushDepth,
+                   const float* __restrict phase,
+                   const float* __restrict hub,
+                   const float* __restrict push,
+                   float* __restrict u,
+                   int len) noexcept
 {
-    if (onFrame)
-        return mean ? &renderCopy<M, true, true> : &renderCopy<M, true, false>;
-    return mean ? &renderCopy<M, false, true> : &renderCopy<M, false, false>;
+    const auto w = warp;
+    for (int i = 0; i < len; ++i)
+        u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
 }
 
-CopyRenderer copyRendererFor (WarpMode mode, bool onFrame, bool mean) noexcept
+using PhasePusher = void (*) (const PhaseWarp&, float, float, const float*, const float*, const float*, float*, int) noexcept;
+
+PhasePusher phasePusherFor (WarpMode mode) noexcept
 {
     switch (mode)
     {
-        case WarpMode::bend: return copyRendererFor<WarpMode::bend> (onFrame, mean);
-        case WarpMode::mirror: return copyRendererFor<WarpMode::mirror> (onFrame, mean);
-        case WarpMode::sync: return copyRendererFor<WarpMode::sync> (onFrame, mean);
-        case WarpMode::quantise: return copyRendererFor<WarpMode::quantise> (onFrame, mean);
+        case WarpMode::bend: return &pushedPhases<WarpMode::bend>;
+        case WarpMode::mirror: return &pushedPhases<WarpMode::mirror>;
+        case WarpMode::sync: return &pushedPhases<WarpMode::sync>;
+        case WarpMode::quantise: return &pushedPhases<WarpMode::quantise>;
         case WarpMode::off:
-        default: return copyRendererFor<WarpMode::off> (onFrame, mean);
+        default: return &pushedPhases<WarpMode::off>;
     }
 }
 
-// Phases advance one lane per oscillator copy, lane 0 being the hub. A phase stays in [0, 1), so
-// while every increment is below 1 a single conditional subtraction is exactly phase - floor.
-// The copies' phases go out as floats (everything after them is single precision), the hub's as
-// doubles for its sine.
-template <int Lanes, bool Wide>
-void runPhaseLanes (double (&phase)[16], const double (&increment)[16], float (*rows)[VoiceRenderer::kControlStep], double* hubRow, int len) noexcept
+// A copy's share of the channel sums, and of the chamber's sum of copies when it is wanted.
+template <bool Sum>
+void accumulateCopy (float gainLeft,
+                     float gainRight,
+                     float level,
+                     const float* __restrict value,
+                     float* __restrict left,
+                     float* __restrict right,
+                     float* __restrict sum,
+                     int len) noexcept
 {
-    double p[(size_t) Lanes], d[(size_t) Lanes];
-    std::copy (phase, phase + Lanes, p);
-    std::copy (increment, increment + Lanes, d);
-
     for (int i = 0; i < len; ++i)
     {
-        for (int l = 0; l < Lanes; ++l)
-        {
-            auto x = p[l] + d[l];
-            if constexpr (Wide)
-                x = wrapPhase (x);
-            else
-                x = x + (x >= 1.0 ? -1.0 : 0.0);
-            p[l] = x;
-            rows[l][i] = (float) x;
-        }
-        hubRow[i] = p[0];
+        const auto v = value[i];
+        if constexpr (Sum)
+            sum[i] += v;
+        left[i] += v * gainLeft * level;
+        right[i] += v * gainRight * level;
     }
-
-    std::copy (p, p + Lanes, phase);
-}
-
-template <bool Wide>
-void runPhaseLanes (int lanes, double (&phase)[16], const double (&increment)[16], float (*rows)[VoiceRenderer::kControlStep], double* hubRow, int len) noexcept
-{
-    if (lanes <= 2)
-        runPhaseLanes<2, Wide> (phase, increment, rows, hubRow, len);
-    else if (lanes <= 4)
-        runPhaseLanes<4, Wide> (phase, increment, rows, hubRow, len);
-    else if (lanes <= 8)
-        runPhaseLanes<8, Wide> (phase, increment, rows, hubRow, len);
-    else
-        runPhaseLanes<16, Wide> (phase, increment, rows, hubRow, len);
 }
 
 float cutoffOf (const FilterParams& f, float env2, float key, float modulation) noexcept
@@ -381,7 +337,6 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     phase[0] = voice.hubPhase;
     increment[0] = step.hubIncrement;
     int lanes = 1;
-    bool wide = ! (step.hubIncrement < 1.0);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -394,14 +349,10 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
         {
             phase[lanes] = voice.unisonPhase[c][k];
             increment[lanes] = chamber.layout->increment[k];
-            wide = wide || ! (increment[lanes] < 1.0);
         }
     }
 
-    if (wide)
-        runPhaseLanes<true> (lanes, phase, increment, phases, hubPhases, len);
-    else
-        runPhaseLanes<false> (lanes, phase, increment, phases, hubPhases, len);
+    advancePhaseLanes (phase, increment, lanes, phases, hubPhases, len);
 
     voice.hubPhase = phase[0];
     for (int c = 0; c < 2; ++c)
@@ -413,12 +364,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     if (step.hubHeard)
     {
         if (hubSine == HubSine::fast)
-        {
-            for (int i = 0; i < len; ++i)
-                hub[i] = hubSineFold (hubPhases[i]);
-            for (int i = 0; i < len; ++i)
-                hub[i] = -quarterTurnSine (hub[i]);
-        }
+            hubSineBlock (hubPhases, hub, len);
         else
         {
             for (int i = 0; i < len; ++i)
@@ -427,16 +373,21 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     }
 }
 
-void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* mean, int len) noexcept
+void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept
 {
-    const auto render = copyRendererFor (chamber.warp.mode, chamber.reader.onFrame(), mean != nullptr);
-    CopySettings settings { chamber.warp, chamber.reader, chamber.hubDepth, pushDepth, 0.0f, 0.0f, chamber.levelGain };
+    const auto pushPhases = phasePusherFor (chamber.warp.mode);
+    const auto* hubValues = hubHeard ? hub : zeros;
 
     for (int k = 0; k < chamber.copies; ++k)
     {
-        settings.gainLeft = chamber.layout->gainLeft[k];
-        settings.gainRight = chamber.layout->gainRight[k];
-        render (settings, phases[chamber.firstRow + k], hubHeard ? hub : zeros, push, left, right, mean != nullptr ? mean : spareLeft, len);
+        pushPhases (chamber.warp, chamber.hubDepth, pushDepth, phases[chamber.firstRow + k], hubValues, push, copyPhase, len);
+        readTableBlock (chamber.reader, copyPhase, copyValue, len);
+
+        const auto gainLeft = chamber.layout->gainLeft[k], gainRight = chamber.layout->gainRight[k];
+        if (sum != nullptr)
+            accumulateCopy<true> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, sum, len);
+        else
+            accumulateCopy<false> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
     }
 }
 

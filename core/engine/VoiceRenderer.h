@@ -36,7 +36,7 @@ struct VoiceRenderContext
 class VoiceRenderer
 {
 public:
-    static constexpr int kControlStep = 32;
+    static constexpr int kControlStep = 32; // the phase lanes' rows are sized for it
 
     /** The hub sine: a polynomial by default, std::sin for comparing against it. */
     enum class HubSine
@@ -59,7 +59,7 @@ private:
     void controlStep (Voice&, const VoiceRenderContext&, int len, float glideCoefficient, Step&) noexcept;
     void renderStep (Voice&, const VoiceRenderContext&, const Step&, float* outLeft, float* outRight, int len) noexcept;
     void advancePhases (Voice&, const Step&, int len) noexcept;
-    void renderChamber (const ChamberStep&, bool hubHeard, const float* push, float pushDepth, float* mean, int len) noexcept;
+    void renderChamber (const ChamberStep&, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept;
 
     HubSine hubSine;
 
@@ -76,6 +76,8 @@ private:
     alignas (64) float spareLeft[kControlStep] {};
     alignas (64) float spareRight[kControlStep] {};
     alignas (64) float envelope[kControlStep] {};
+    alignas (64) float copyPhase[kControlStep] {};
+    alignas (64) float copyValue[kControlStep] {};
 };
 
 } // namespace kx
