@@ -1,7 +1,5 @@
 #include "core/engine/SynthEngine.h"
 
-#include "core/engine/LfoPhase.h"
-#include "core/engine/LfoShape.h"
 #include "core/engine/StepSequencer.h"
 #include "core/engine/VoiceAllocator.h"
 #include "core/wavetables/HashRandom.h"
@@ -78,7 +76,7 @@ void SynthEngine::prepare (double newSampleRate, int maxBlock)
         voice.stepCache.invalidate();
     }
 
-    lfoPhase[0] = lfoPhase[1] = 0.0f;
+    lfos[0].phase = lfos[1].phase = 0.0f;
     sequencerGlide = 0.0f;
     prepared = true;
 }
@@ -149,17 +147,7 @@ void SynthEngine::advanceSequencer (const ParameterBlock& block, double bpm, dou
 void SynthEngine::advanceLfos (const ParameterBlock& block, double ppq, int num, float (&sources)[kx::kNumModSources]) noexcept
 {
     for (int i = 0; i < 2; ++i)
-    {
-        const auto& lfo = block.lfos[i];
-        const auto cycle = kx::lfoCycleQuarters (lfo.synk);
-        const auto phase = cycle > 0.0 ? kx::syncedLfoPhase (ppq, cycle)
-                                       : kx::freeRunningLfoPhase (lfoPhase[i], num, lfo.hast, sampleRate);
-
-        lfoPhase[i] = phase;
-        const bool newCycle = lfoLastPhase[i] > phase;
-        lfoLastPhase[i] = phase;
-        sources[kx::sourceLfo1 + i] = kx::lfoShape (lfo.form, phase, lfoHeld[i], lfoPrevious[i], lfoRandom[i], newCycle);
-    }
+        sources[kx::sourceLfo1 + i] = lfos[i].next (block.lfos[i], ppq, num, sampleRate);
 }
 
 // The effects chain takes over here: it reads the down-sampled mix and the sends and writes the

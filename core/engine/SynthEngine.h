@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/GlobalLfo.h"
 #include "core/engine/ModulationMatrix.h"
 #include "core/engine/Voice.h"
 #include "core/engine/VoiceRenderer.h"
@@ -99,11 +100,7 @@ private:
     bool sustainDown = false;
     int64_t startCounter = 0;
 
-    float lfoPhase[2] = {};
-    float lfoLastPhase[2] = {};
-    float lfoHeld[2] = {};
-    float lfoPrevious[2] = {};
-    uint32_t lfoRandom[2] = { 11, 22 };
+    kx::GlobalLfo lfos[2] { kx::GlobalLfo (11), kx::GlobalLfo (22) };
     float sequencerGlide = 0.0f;
 
     kx::VoiceRenderer voiceRenderer;

@@ -1,7 +1,7 @@
 #include "core/engine/VoiceRenderer.h"
 
+#include "core/engine/Drive.h"
 #include "core/engine/EngineMath.h"
-#include "core/engine/FastTanh.h"
 #include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
@@ -20,54 +20,6 @@ namespace
 {
 constexpr float pi = 3.14159265358979323846f;
 constexpr float twoPi = 6.28318530717958647692f;
-
-enum class DriveType
-{
-    off,
-    tube,
-    fold,
-    crush,
-    rectify
-};
-
-// Rounds half away from zero, for |y| < 2^31 (the crusher's values stay below 2^13).
-inline float roundHalfAway (float y) noexcept
-{
-    const auto t = (float) (int) y;
-    const auto d = y - t; // exact
-    return t + (d >= 0.5f ? 1.0f : (d <= -0.5f ? -1.0f : 0.0f));
-}
-
-struct DriveShape
-{
-    float amount, gain, offset, norm, steps;
-
-    static DriveShape make (float d) noexcept
-    {
-        return { d, 1.0f + 9.0f * d, 0.15f * d, std::sqrt (1.0f + 9.0f * d), std::exp2 (12.0f - 9.0f * d) };
-    }
-
-    template <DriveType T>
-    float apply (float x) const noexcept
-    {
-        if constexpr (T == DriveType::tube)
-            return fastTanh (gain * x + offset) / norm * 1.3f;
-        else if constexpr (T == DriveType::fold)
-        {
-            // Four folds at most; once inside -1..1 a fold changes nothing, so all four can run.
-            auto y = (1.0f + 6.0f * amount) * x;
-            for (int i = 0; i < 4; ++i)
-                y = selectFloat (y > 1.0f, 2.0f - y, selectFloat (y < -1.0f, -2.0f - y, y));
-            return 0.8f * y;
-        }
-        else if constexpr (T == DriveType::crush)
-            return roundHalfAway (fastTanh ((1.0f + 2.0f * amount) * x) * steps) / steps;
-        else if constexpr (T == DriveType::rectify)
-            return x + (2.0f * std::abs (x) - 0.5f - x) * amount;
-        else
-            return x;
-    }
-};
 
 template <DriveType T>
 void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict r, int len) noexcept
@@ -223,10 +175,9 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
         const auto cycle = lfoCycleQuarters (lfo.synk);
         auto rate = cycle > 0.0 ? (float) (context.bpm / 60.0 / cycle) : lfo.hast;
         rate = rate * std::exp2 (3.0f * voice.modSums[targetLfo1Rate + i]);
-        const auto phase = voice.lfoPhase[i] + rate * (float) len / osr;
-        const bool newCycle = phase >= 1.0f;
-        voice.lfoPhase[i] = phase - std::floor (phase);
-        sources[sourceLfo1 + i] = lfoShape (lfo.form, voice.lfoPhase[i], voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], newCycle);
+        const auto next = voiceLfoStep (voice.lfoPhase[i], rate, len, osr);
+        voice.lfoPhase[i] = next.phase;
+        sources[sourceLfo1 + i] = lfoShape (lfo.form, next.phase, voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], next.newCycle);
     }
 
     auto& sums = voice.modSums;
@@ -254,15 +205,7 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
 
         // Hard sync multiplies the phase, so the level must leave room for that many more harmonics.
         const auto warpFactor = params.vrid == (int) WarpMode::sync ? 1.0f + 7.0f * params.vridm : 1.0f;
-        const auto highest = std::max (1.0f, layout.highestFrequency * warpFactor);
-        const auto limit = 0.45f * osr / highest;
-        auto level = kLevels - 1;
-        for (int k = 0; k < kLevels - 1; ++k)
-            if ((float) (512 >> k) <= limit)
-            {
-                level = k;
-                break;
-            }
+        const auto level = tableLevelFor (std::max (1.0f, layout.highestFrequency * warpFactor), osr);
 
         const auto position = clampFinite (params.pos + sums[positionTarget[c]], 0.0f, 1.0f);
         const auto warpAmount = clampFinite (params.vridm + sums[warpTarget[c]], 0.0f, 1.0f);
