@@ -11,6 +11,14 @@ namespace enginetest
 constexpr double kSampleRate = 48000.0;
 constexpr int kMaxBlock = 512;
 
+/** Keeps the process's wavetable bank alive for the rest of the run, so that engines created one
+    after the other share one build instead of each building its own. */
+inline void keepTableBank()
+{
+    static const auto bank = kx::getSharedTableBank();
+    (void) bank;
+}
+
 /** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
     (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,
     full velocity sensitivity off, instant attack and full sustain. */

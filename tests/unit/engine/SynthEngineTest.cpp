@@ -11,7 +11,11 @@ namespace
 class SynthEngineTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { engine.prepare (kSampleRate, kMaxBlock); }
+    void SetUp() override
+    {
+        keepTableBank();
+        engine.prepare (kSampleRate, kMaxBlock);
+    }
 
     std::vector<float> render (int numSamples) { return renderChannel (engine, block, numSamples); }
 
