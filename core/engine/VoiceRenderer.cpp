@@ -340,22 +340,18 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
 
     advancePhases (voice, step, len);
 
-    std::fill (left, left + len, 0.0f);
-    std::fill (right, right + len, 0.0f);
+    // Whole rows, so that the compiler clears them in place instead of calling memset.
+    for (int i = 0; i < kControlStep; ++i)
+        left[i] = right[i] = meanB[i] = 0.0f;
 
     // Chamber B first: A's phase is pushed by B's mean of the previous sample.
     const auto& b = step.chamber[1];
     if (b.runs)
     {
-        std::fill (meanB, meanB + len, 0.0f);
         renderChamber (b, step.hubHeard, zeros, 0.0f, meanB, len);
         const auto copies = (float) b.copies;
         for (int i = 0; i < len; ++i)
             meanB[i] = meanB[i] / copies;
-    }
-    else
-    {
-        std::fill (meanB, meanB + len, 0.0f);
     }
 
     previousB[0] = voice.lastB;
@@ -427,7 +423,8 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     if (voice.ampEnv.stage == Envelope::sustain)
     {
         voice.ampEnv.value = ampSettings.s;
-        std::fill (envelope, envelope + len, ampSettings.s);
+        for (int i = 0; i < kControlStep; ++i)
+            envelope[i] = ampSettings.s;
     }
     else
     {
