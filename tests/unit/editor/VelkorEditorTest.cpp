@@ -150,6 +150,7 @@ TEST_F (VelkorEditorTest, DeletingTheEditorRightAfterASwitchIsSafe)
     ASSERT_NE (dynamic_cast<VelkorEditor*> (editor.get()), nullptr);
 
     dynamic_cast<VelkorEditor&> (*editor).toggleLanguage();
+    processor.editorBeingDeleted (editor.get()); // as a host's wrapper does
     editor.reset();
     pumpMessages();
 
