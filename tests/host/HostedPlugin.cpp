@@ -1,0 +1,84 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+juce::File HostedPlugin::bundle()
+{
+    return juce::File (VELKOR_VST3_BUNDLE);
+}
+
+const juce::PluginDescription& HostedPlugin::description()
+{
+    static const juce::PluginDescription found = [] {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle().getFullPathName());
+        return types.isEmpty() ? juce::PluginDescription() : *types.getFirst();
+    }();
+    return found;
+}
+
+HostedPlugin::HostedPlugin (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+    if (instance == nullptr)
+        throw std::runtime_error (("cannot load " + bundle().getFullPathName() + ": " + error).toStdString());
+    prepare (sampleRate, blockSize);
+}
+
+juce::String HostedPlugin::hostParameterId (const juce::String& paramID)
+{
+    return juce::String (juce::VST3ClientExtensions::convertJuceParameterId (paramID, true));
+}
+
+juce::AudioProcessorParameter* HostedPlugin::parameter (const juce::String& paramID) const
+{
+    const auto wanted = hostParameterId (paramID);
+    for (auto* p : instance->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); hosted != nullptr && hosted->getParameterID() == wanted)
+            return p;
+    return nullptr;
+}
+
+void HostedPlugin::prepare (double sampleRate, int blockSize)
+{
+    instance->releaseResources();
+    currentSampleRate = sampleRate;
+    currentBlockSize = blockSize;
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+}
+
+juce::AudioBuffer<float> HostedPlugin::render (int numSamples, const juce::MidiBuffer& midi, int numChannels)
+{
+    juce::AudioBuffer<float> out (numChannels, numSamples);
+    out.clear();
+    juce::AudioBuffer<float> block (numChannels, currentBlockSize);
+    juce::MidiBuffer blockMidi;
+
+    for (int start = 0; start < numSamples; start += currentBlockSize)
+    {
+        const int n = std::min (currentBlockSize, numSamples - start);
+        block.setSize (numChannels, n, false, false, true);
+        block.clear();
+        blockMidi.clear();
+        blockMidi.addEvents (midi, start, n, -start);
+        instance->processBlock (block, blockMidi);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, n);
+    }
+    return out;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
