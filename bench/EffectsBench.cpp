@@ -1,4 +1,5 @@
 #include "core/fx/EffectsChain.h"
+#include "core/params/ParameterBlock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #include "EffectsChain.h"
 
 #include "core/engine/FastTanh.h"
+#include "core/params/ParameterBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,10 @@
 #include "core/engine/OnePoleTriple.h"
 #include "core/engine/Svf.h"
 #include "core/fx/PeakLimiter.h"
-#include "core/params/ParameterBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+struct ParameterBlock;
 
 namespace kx
 {
