@@ -90,7 +90,6 @@ float EffectsChain::process (const ParameterBlock& block,
                              int startSample,
                              int numSamples) noexcept
 {
-    jassert (prepared);
     if (! prepared || numSamples <= 0)
         return 0.0f;
 
