@@ -119,8 +119,7 @@ TEST (ProgramStateHostTest, StateCopiedIntoAFreshInstanceSoundsTheSame)
     EXPECT_EQ (pluginStateXml (copy)->getStringAttribute ("namn"), source->getProgramName (123));
 }
 
-// Fails: a restored skewed value moves by a rounding step (lfo2_hast 0.2500002086 -> 0.2500002980).
-TEST (ProgramStateHostTest, DISABLED_StateCopiedIntoAFreshInstanceGivesIdenticalBytes)
+TEST (ProgramStateHostTest, StateCopiedIntoAFreshInstanceGivesIdenticalBytes)
 {
     HostedPlugin source;
     source->setCurrentProgram (123);

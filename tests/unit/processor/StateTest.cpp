@@ -168,8 +168,7 @@ TEST (StateTest, StateCopiedIntoAFreshProcessorGivesTheSameSound)
     EXPECT_GT (got.namesVersion, version);
 }
 
-// Fails: a restored skewed value moves by a rounding step (lfo2_hast 0.2500002086 -> 0.2500002980).
-TEST (StateTest, DISABLED_StateOfAFreshProcessorRestoresToIdenticalBytes)
+TEST (StateTest, StateOfAFreshProcessorRestoresToIdenticalBytes)
 {
     VelkorProcessor source;
     const auto data = stateOf (source);

@@ -276,8 +276,7 @@ TEST (UndoRandomizeTest, RandomSoundsStayAudible)
     }
 }
 
-// Fails: with both chambers off, a quiet noise draw turns a_niva up instead of the noise.
-TEST (UndoRandomizeTest, DISABLED_NoiseDieAloneKeepsTheSoundAudibleWithinItsCard)
+TEST (UndoRandomizeTest, NoiseDieAloneKeepsTheSoundAudibleWithinItsCard)
 {
     VelkorProcessor processor;
     for (int run = 0; run < 30; ++run)

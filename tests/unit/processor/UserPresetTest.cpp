@@ -293,8 +293,7 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
     EXPECT_EQ (SoundSnapshot::of (processor).name, "nastan");
 }
 
-// Fails: "Nul.txt" is saved as "Nul.txt.velkor", which Windows also takes for the NUL device.
-TEST_F (UserPresetTest, DISABLED_DeviceNamesFollowedByAnExtensionAreNotUsed)
+TEST_F (UserPresetTest, DeviceNamesFollowedByAnExtensionAreNotUsed)
 {
     VelkorProcessor processor;
     const auto folder = VelkorProcessor::userPresetFolder();
