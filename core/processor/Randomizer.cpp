@@ -124,7 +124,9 @@ void randomizeNamedSection (Draw& d, const juce::String& section, bool everythin
     }
     else if (section == "brus")
     {
-        d.setRange ("brus", 0.0f, 0.25f);
+        // With both chambers off the noise is all there is: it must not come out silent.
+        const bool onlySource = d.value ("a_niva") < 0.05f && d.value ("b_niva") < 0.05f;
+        d.setRange ("brus", onlySource ? 0.1f : 0.0f, 0.25f);
         d.setRange ("brusfarg", 0.0f, 1.0f);
     }
     else if (section == "driv")
@@ -174,13 +176,6 @@ void randomizeNamedSection (Draw& d, const juce::String& section, bool everythin
     }
 }
 
-/** Whatever was randomized, something must still sound. */
-void keepSomethingSounding (Draw& d)
-{
-    if (d.value ("a_niva") < 0.05f && d.value ("b_niva") < 0.05f && d.value ("brus") < 0.05f)
-        d.processor.setParameterValue ("a_niva", 0.7f);
-}
-
 juce::String withSuffixOnce (const juce::String& name, const juce::String& suffix)
 {
     return name.endsWith (suffix) ? name : name + suffix;
@@ -198,7 +193,6 @@ void VelkorProcessor::randomizeSection (const juce::String& section)
     for (auto* name : kSections)
         if (everything || section == name)
             randomizeNamedSection (draw, name, everything);
-    keepSomethingSounding (draw);
 
     juce::String name, macros[8];
     getNames (name, macros);

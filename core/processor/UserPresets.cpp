@@ -8,9 +8,10 @@ namespace
 constexpr const char* kExtension = ".velkor";
 constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
 
+/** Windows takes a device name followed by any extension ("NUL.txt") for the device too. */
 bool isReservedDeviceName (const juce::String& name)
 {
-    const auto upper = name.toUpperCase();
+    const auto upper = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
     for (auto* reserved : { "CON", "PRN", "AUX", "NUL" })
         if (upper == reserved)
             return true;

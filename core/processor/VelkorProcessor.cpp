@@ -5,6 +5,7 @@
 #include "core/presets/FactoryPresetList.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 VelkorProcessor::VelkorProcessor()
@@ -194,20 +195,30 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     if (! state.hasType (apvts.state.getType()))
         return false;
 
-    resetAllParametersToDefault();
+    // The later of two entries for one ID wins; unknown IDs are dropped.
+    std::map<juce::String, juce::var> given;
     for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+            given[child.getProperty ("id").toString()] = child.getProperty ("value");
+
+    // A clean tree with every parameter, in the tree's own child order: missing or unreadable
+    // values take the default, the rest are clamped and snapped. Replacing the tree (rather than
+    // setting each parameter through its normalised value) keeps the saved values exact, so a
+    // state copied into another instance saves back byte for byte.
+    juce::ValueTree clean (apvts.state.getType());
+    for (const auto& current : apvts.state)
     {
-        if (! child.hasType ("PARAM"))
-            continue;
-        auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
+        auto* parameter = apvts.getParameter (current.getProperty ("id").toString());
         if (parameter == nullptr)
             continue;
         const auto& range = parameter->getNormalisableRange();
-        const auto value = finiteValue (child.getProperty ("value"));
-        const float v = value ? (float) juce::jlimit ((double) range.start, (double) range.end, *value)
-                              : range.convertFrom0to1 (parameter->getDefaultValue());
-        setParameterValue (parameter->paramID, v);
+        float v = range.convertFrom0to1 (parameter->getDefaultValue());
+        if (const auto found = given.find (parameter->paramID); found != given.end())
+            if (const auto number = finiteValue (found->second))
+                v = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
+        clean.appendChild (juce::ValueTree ("PARAM", { { "id", parameter->paramID }, { "value", v } }), nullptr);
     }
+    apvts.replaceState (clean);
 
     const auto program = finiteValue (state.getProperty ("preset"));
     if (program && *program >= 0.0 && *program < (double) factoryPresets().size())

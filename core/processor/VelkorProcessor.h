@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engine/SynthEngine.h"
-#include "core/params/ParameterBlock.h"
+#include "core/params/ParameterBinding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "core/params/ParameterBlock.h"
+#include "core/params/ParameterBinding.h"
 #include "LayoutHost.h"
 
 #include <gtest/gtest.h>

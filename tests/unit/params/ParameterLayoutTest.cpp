@@ -1,6 +1,6 @@
 #include "core/params/ParameterLayout.h"
 #include "LayoutHost.h"
-#include "core/params/ParameterBlock.h"
+#include "core/params/ParameterBinding.h"
 
 #include <gtest/gtest.h>
 
