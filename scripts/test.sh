@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test (headless under Xvfb when there
-# is no display).
+# is no display), then builds the core tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 juce_dir=$(bash scripts/setup.sh | tail -n 1)
 jobs=$(nproc)
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELKOR_JUCE_DIR="$juce_dir"
-cmake --build build --parallel "$jobs"
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 run_headless() {
     if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; fi
 }
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELKOR_JUCE_DIR="$juce_dir"
+cmake --build build
 run_headless ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# Any sanitizer report aborts the test binary, so it fails the run.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_SANITIZE=ON -DVELKOR_JUCE_DIR="$juce_dir"
+cmake --build build-asan --target velkor_unit_tests
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_headless ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -R '^unit_tests$'

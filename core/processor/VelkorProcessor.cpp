@@ -2,6 +2,11 @@
 
 #include "BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
+#include "core/presets/FactoryPresetList.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
 
 VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -42,7 +47,7 @@ bool VelkorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
-int VelkorProcessor::getNumPrograms() { return 1; }
+int VelkorProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
 
 int VelkorProcessor::getCurrentProgram() { return juce::jmax (0, currentProgram.load()); }
 
@@ -52,18 +57,24 @@ const juce::String VelkorProcessor::getProgramName (int index)
 {
     if (index < 0 || index >= getNumPrograms())
         return {};
-    const juce::ScopedLock lock (namesLock);
-    return presetName;
+    return factoryPresets()[(size_t) index].name;
 }
 
-void VelkorProcessor::loadFactoryPreset (int index)
+void VelkorProcessor::loadFactoryPreset (int index) { loadFactoryPreset (index, true); }
+
+void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
 {
-    if (index != 0)
+    const auto& presets = factoryPresets();
+    if (index < 0 || index >= (int) presets.size())
         return;
-    pushUndoSnapshot();
+    if (withUndoSnapshot)
+        pushUndoSnapshot();
     resetAllParametersToDefault();
+    const auto& preset = presets[(size_t) index];
+    for (const auto& v : preset.values)
+        setParameterValue (v.paramID, v.value);
     currentProgram = index;
-    setPresetNames ("Ren Velkor", nullptr);
+    setPresetNames (preset.name, preset.macroNames);
 }
 
 void VelkorProcessor::setParameterValue (const juce::String& paramID, float value)
@@ -102,33 +113,125 @@ void VelkorProcessor::setPresetNames (const juce::String& name, const juce::Stri
     ++namesVersion;
 }
 
+void VelkorProcessor::getNames (juce::String& name, juce::String (&macros)[8]) const
+{
+    const juce::ScopedLock lock (namesLock);
+    name = presetName;
+    for (int k = 0; k < 8; ++k)
+        macros[k] = macroNames[k];
+}
+
+juce::ValueTree VelkorProcessor::stateWithNames()
+{
+    auto state = apvts.copyState();
+    state.setProperty ("preset", currentProgram.load(), nullptr);
+    juce::String name, macros[8];
+    getNames (name, macros);
+    state.setProperty ("namn", name, nullptr);
+    for (int k = 0; k < 8; ++k)
+        state.setProperty ("makronamn" + juce::String (k + 1), macros[k], nullptr);
+    return state;
+}
+
 void VelkorProcessor::pushUndoSnapshot()
 {
-    undoSnapshots.push_back (apvts.copyState());
+    // A snapshot carries the program and the names too, so undo brings back the whole sound.
+    undoSnapshots.push_back (stateWithNames());
     if ((int) undoSnapshots.size() > kMaxUndoSnapshots)
         undoSnapshots.erase (undoSnapshots.begin());
 }
 
+void VelkorProcessor::undo()
+{
+    if (undoSnapshots.empty())
+        return;
+    const auto snapshot = undoSnapshots.back();
+    undoSnapshots.pop_back();
+    applyState (snapshot, nullptr);
+}
+
 void VelkorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-    state.setProperty ("preset", currentProgram.load(), nullptr);
-    {
-        const juce::ScopedLock lock (namesLock);
-        state.setProperty ("namn", presetName, nullptr);
-        for (int k = 0; k < 8; ++k)
-            state.setProperty ("makronamn" + juce::String (k + 1), macroNames[k], nullptr);
-    }
-    if (auto xml = state.createXml())
+    if (auto xml = stateWithNames().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    // Host projects and the standalone's settings are outside input: only a well-formed state of
+    // this instrument is applied, and applying it never leaves a parameter non-finite.
+    if (data == nullptr || sizeInBytes <= 0)
         return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            applyState (juce::ValueTree::fromXml (*xml), nullptr);
+}
+
+namespace
+{
+/** A PARAM value as a finite number, from a number or from text that is wholly a number. */
+std::optional<double> finiteValue (const juce::var& v)
+{
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+    {
+        const double d = (double) v;
+        return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
+    }
+    if (! v.isString())
+        return std::nullopt;
+    const auto text = v.toString().trim().toStdString();
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double d = std::strtod (text.c_str(), &end);
+    if (end != text.c_str() + text.size() || ! std::isfinite (d))
+        return std::nullopt;
+    return d;
+}
+} // namespace
+
+bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::String* nameOverride)
+{
+    if (! state.hasType (apvts.state.getType()))
+        return false;
+
+    // The later of two entries for one ID wins; unknown IDs are dropped.
+    std::map<juce::String, juce::var> given;
+    for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+            given[child.getProperty ("id").toString()] = child.getProperty ("value");
+
+    // A clean tree with every parameter, in the tree's own child order: missing or unreadable
+    // values take the default, the rest are clamped and snapped. Replacing the tree (rather than
+    // setting each parameter through its normalised value) keeps the saved values exact, so a
+    // state copied into another instance saves back byte for byte.
+    juce::ValueTree clean (apvts.state.getType());
+    for (const auto& current : apvts.state)
+    {
+        auto* parameter = apvts.getParameter (current.getProperty ("id").toString());
+        if (parameter == nullptr)
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        float v = range.convertFrom0to1 (parameter->getDefaultValue());
+        if (const auto found = given.find (parameter->paramID); found != given.end())
+            if (const auto number = finiteValue (found->second))
+                v = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
+        clean.appendChild (juce::ValueTree ("PARAM", { { "id", parameter->paramID }, { "value", v } }), nullptr);
+    }
+    apvts.replaceState (clean);
+
+    const auto program = finiteValue (state.getProperty ("preset"));
+    if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
+        currentProgram = (int) *program;
+
+    juce::String name = nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString();
+    if (name.isEmpty())
+        name = factoryPresets()[(size_t) getCurrentProgram()].name;
+    juce::String macros[8];
+    for (int k = 0; k < 8; ++k)
+        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString();
+    setPresetNames (name, macros);
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engine/SynthEngine.h"
-#include "core/params/ParameterBlock.h"
+#include "core/params/ParameterBinding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,6 +49,30 @@ public:
     void setPresetNames (const juce::String& name, const juce::String* newMacroNames);
     void pushUndoSnapshot();
 
+    /** Takes the latest snapshot back: parameters, program, sound and macro names. */
+    void undo();
+
+    /** "allt" or one of the dice sections; an unknown name changes nothing. One undo step. */
+    void randomizeSection (const juce::String& section);
+
+    /** A new sound from a random factory preset, slightly nudged. One undo step. */
+    void spin();
+
+    static juce::File userPresetFolder();
+    static juce::Array<juce::File> listUserPresets();
+
+    /** Writes the current sound as a new file in the user preset folder under the typed name (made
+        a legal, confined file name; never overwriting). Returns the file, or {} when nothing was
+        written. */
+    juce::File saveUserPreset (const juce::String& typedName);
+
+    /** Applies a user preset file as one undo step; a file that cannot be read or is not a state
+        of this instrument changes nothing and returns false. */
+    bool loadUserPreset (const juce::File& file);
+
+    /** The sound name and eight macro names, read under namesLock. */
+    void getNames (juce::String& name, juce::String (&macros)[8]) const;
+
     juce::AudioProcessorValueTreeState apvts;
     SynthEngine engine;
     std::atomic<int> currentProgram { 0 };
@@ -63,11 +87,16 @@ private:
     int maxSubBlockSize = 512;
 
 public:
-    juce::CriticalSection namesLock;
+    mutable juce::CriticalSection namesLock;
     juce::String macroNames[8]; // guarded by namesLock
     juce::String presetName;    // guarded by namesLock
 
 private:
+    void loadFactoryPreset (int index, bool withUndoSnapshot);
+    juce::ValueTree stateWithNames();
+    bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
+
+    juce::Random random;
     double ownPpq = 0.0; // audio thread: where the song position runs on when the host gives none
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkorProcessor)

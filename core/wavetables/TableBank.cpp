@@ -148,6 +148,7 @@ TableBank::TableBank (int numThreads)
     };
 
     std::vector<std::thread> helpers;
+    helpers.reserve ((size_t) numThreads - 1); // growing later could throw past running threads
 
     for (int slot = 1; slot < numThreads; ++slot)
     {

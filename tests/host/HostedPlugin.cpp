@@ -53,6 +53,27 @@ void HostedPlugin::prepare (double sampleRate, int blockSize)
     instance->prepareToPlay (sampleRate, blockSize);
 }
 
+// JUCE's VST3 host wraps the component's and the controller's states as base64 children of one
+// XML element; only the component's part belongs to the plug-in.
+juce::MemoryBlock HostedPlugin::pluginState() const
+{
+    juce::MemoryBlock hostState, data;
+    instance->getStateInformation (hostState);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            data.fromBase64Encoding (component->getAllSubText());
+    return data;
+}
+
+void HostedPlugin::setPluginState (const juce::MemoryBlock& data)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (data.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
 juce::AudioBuffer<float> HostedPlugin::render (int numSamples, const juce::MidiBuffer& midi, int numChannels)
 {
     juce::AudioBuffer<float> out (numChannels, numSamples);

@@ -29,6 +29,13 @@ public:
         placed by their absolute sample position. */
     juce::AudioBuffer<float> render (int numSamples, const juce::MidiBuffer& midi = {}, int numChannels = 2);
 
+    /** The plug-in's own state as its component writes it into the host's state (the JUCE VST3
+        wrapper appends private data after it, which readers of the plug-in's format skip). */
+    juce::MemoryBlock pluginState() const;
+
+    /** Hands data to the plug-in's component as a host restoring a project would. */
+    void setPluginState (const juce::MemoryBlock& data);
+
     double sampleRate() const { return currentSampleRate; }
     int blockSize() const { return currentBlockSize; }
 

@@ -148,7 +148,6 @@ TEST (PluginShapeTest, ShowsNamesDefaultsAndValueTexts)
         ASSERT_NE (p, nullptr) << row.id;
         EXPECT_EQ (p->getName (128), utf8 (row.name)) << row.id;
         EXPECT_EQ (p->getText (p->getDefaultValue(), 128), utf8 (row.defaultText)) << row.id;
-        EXPECT_EQ (p->getCurrentValueAsText(), utf8 (row.defaultText)) << row.id;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "ParameterBlock.h"
+#include "ParameterBinding.h"
 
 #include "ParameterLayout.h"
 

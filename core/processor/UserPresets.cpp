@@ -1,0 +1,96 @@
+// User preset files: the state XML in "*.velkor" files in the user's preset folder. Names typed
+// by the user and files read from disk are outside input.
+
+#include "VelkorProcessor.h"
+
+namespace
+{
+constexpr const char* kExtension = ".velkor";
+constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
+
+/** Windows takes a device name followed by any extension ("NUL.txt") for the device too. */
+bool isReservedDeviceName (const juce::String& name)
+{
+    const auto upper = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    for (auto* reserved : { "CON", "PRN", "AUX", "NUL" })
+        if (upper == reserved)
+            return true;
+    for (auto* prefix : { "COM", "LPT" })
+        if (upper.length() == 4 && upper.startsWith (prefix) && juce::CharacterFunctions::isDigit (upper[3]) && upper[3] != '0')
+            return true;
+    return false;
+}
+
+/** A file name stem that names one plain file on every platform, or empty when none is left. */
+juce::String legalStem (const juce::String& typed)
+{
+    juce::String clean;
+    for (auto c : typed)
+        if (c >= 0x20 && c != 0x7f)
+            clean += juce::String::charToString (c);
+    auto stem = juce::File::createLegalFileName (clean.trim()).removeCharacters ("/\\");
+    while (stem.endsWithChar ('.') || stem.endsWithChar (' '))
+        stem = stem.dropLastCharacters (1);
+    stem = stem.trim();
+    if (stem.isEmpty() || stem.containsOnly (".") || isReservedDeviceName (stem))
+        return {};
+    return stem;
+}
+} // namespace
+
+juce::File VelkorProcessor::userPresetFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+                            .getChildFile ("Zentrobalk")
+                            .getChildFile ("VELKOR Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Array<juce::File> VelkorProcessor::listUserPresets()
+{
+    auto files = userPresetFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+    });
+    return files;
+}
+
+juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
+{
+    const auto stem = legalStem (typedName);
+    if (stem.isEmpty())
+        return {};
+
+    const auto folder = userPresetFolder();
+    auto target = folder.getChildFile (stem + kExtension);
+    for (int n = 2; target.exists(); ++n)
+        target = folder.getChildFile (stem + " " + juce::String (n) + kExtension);
+    if (target.getParentDirectory() != folder)
+        return {};
+
+    auto state = stateWithNames();
+    state.setProperty ("namn", stem, nullptr);
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return {};
+
+    // Written beside the target and renamed into place, so a failed write leaves no half file.
+    juce::TemporaryFile temp (target);
+    if (! xml->writeTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+        return {};
+    return target;
+}
+
+bool VelkorProcessor::loadUserPreset (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+        return false;
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return false;
+
+    pushUndoSnapshot();
+    const auto name = file.getFileNameWithoutExtension();
+    return applyState (juce::ValueTree::fromXml (*xml), &name);
+}

@@ -1,0 +1,175 @@
+#include "core/processor/VelkorProcessor.h"
+#include "core/params/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+std::unique_ptr<VelkorProcessor> preparedProcessor (double sampleRate = 48000.0, int blockSize = 512)
+{
+    auto processor = std::make_unique<VelkorProcessor>();
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+
+juce::MidiBuffer midiOf (std::initializer_list<std::pair<int, juce::MidiMessage>> events)
+{
+    juce::MidiBuffer midi;
+    for (const auto& [position, message] : events)
+        midi.addEvent (message, position);
+    return midi;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST (VelkorProcessorTest, NewProcessorIsAtProgramZeroWithNothingToUndo)
+{
+    VelkorProcessor processor;
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.undoSnapshots.empty());
+    EXPECT_EQ (processor.namesVersion.load(), 1);
+    EXPECT_EQ ((int) processor.getParameters().size(), kNumParameters);
+}
+
+TEST (VelkorProcessorTest, AnswersTheHostsQuestions)
+{
+    auto processor = preparedProcessor (44100.0, 32);
+    EXPECT_EQ (processor->getName(), "VELKOR DEMO");
+    EXPECT_EQ (processor->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_EQ (processor->getLatencySamples(), 64);
+
+    EXPECT_EQ (processor->getBusCount (true), 0);
+    ASSERT_EQ (processor->getBusCount (false), 1);
+    const auto* output = processor->getBus (false, 0);
+    EXPECT_EQ (output->getName(), "Output");
+    EXPECT_TRUE (output->isEnabledByDefault());
+    EXPECT_EQ (output->getDefaultLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (VelkorProcessorTest, SupportsStereoAndMonoOutputOnly)
+{
+    const std::pair<juce::AudioChannelSet, bool> cases[] = {
+        { juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::create5point1(), false },
+        { juce::AudioChannelSet::quadraphonic(), false },
+        { juce::AudioChannelSet::disabled(), false },
+    };
+
+    VelkorProcessor processor;
+    for (const auto& [set, supported] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), supported) << set.getDescription();
+
+        // Input buses are not looked at.
+        layout.inputBuses.add (juce::AudioChannelSet::create7point1());
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), supported) << set.getDescription();
+    }
+}
+
+TEST (VelkorProcessorTest, EmptyBlockStillAppliesItsMidi)
+{
+    auto processor = preparedProcessor();
+    juce::AudioBuffer<float> buffer (2, 0);
+    auto midi = midiOf ({ { 0, juce::MidiMessage::pitchWheel (1, 0) }, { 0, juce::MidiMessage::controllerEvent (3, 1, 127) }, { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+
+    processor->processBlock (buffer, midi);
+
+    EXPECT_EQ (processor->engine.pitchBend, -1.0f);
+    EXPECT_EQ (processor->engine.modWheel, 1.0f);
+}
+
+TEST (VelkorProcessorTest, LeavesTheMidiBufferAsItWas)
+{
+    auto processor = preparedProcessor();
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto midi = midiOf ({ { 3, juce::MidiMessage::noteOn (1, 60, 0.5f) }, { 100, juce::MidiMessage::noteOff (1, 60) }, { 300, juce::MidiMessage::controllerEvent (1, 64, 127) } });
+    const auto before = midi;
+
+    processor->processBlock (buffer, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), before.getNumEvents());
+    auto b = before.begin();
+    for (const auto event : midi)
+    {
+        const auto expected = *b++;
+        EXPECT_EQ (event.samplePosition, expected.samplePosition);
+        ASSERT_EQ (event.numBytes, expected.numBytes);
+        EXPECT_TRUE (std::equal (event.data, event.data + event.numBytes, expected.data));
+    }
+}
+
+TEST (VelkorProcessorTest, ClearsTheHostsBufferAndKeepsChannelsPastTheSecondSilent)
+{
+    auto processor = preparedProcessor();
+
+    juce::AudioBuffer<float> stereo (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (stereo.getWritePointer (ch), 0.5f, 256);
+    juce::MidiBuffer none;
+    processor->processBlock (stereo, none);
+    EXPECT_EQ (stereo.getMagnitude (0, 256), 0.0f);
+
+    juce::AudioBuffer<float> wide (3, 256);
+    for (int ch = 0; ch < 3; ++ch)
+        juce::FloatVectorOperations::fill (wide.getWritePointer (ch), 0.5f, 256);
+    auto midi = midiOf ({ { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+    processor->processBlock (wide, midi);
+    EXPECT_EQ (wide.getMagnitude (2, 0, 256), 0.0f);
+}
+
+TEST (VelkorProcessorTest, MonoOutputCarriesTheLeftChannelAtSevenTenths)
+{
+    // Holds trivially while the engine is silent; it bites once voices sound.
+    auto stereoProcessor = preparedProcessor();
+    auto monoProcessor = preparedProcessor();
+    juce::AudioBuffer<float> stereo (2, 512), mono (1, 512);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto stereoMidi = midiOf ({ { 10, juce::MidiMessage::noteOn (1, 57, 0.9f) } });
+        auto monoMidi = stereoMidi;
+        stereoProcessor->processBlock (stereo, stereoMidi);
+        monoProcessor->processBlock (mono, monoMidi);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i) * 0.7f) << "block " << block << " sample " << i;
+    }
+}
+
+TEST (VelkorProcessorTest, StaysFiniteWithNonFiniteRawValuesAndAnyBlockSize)
+{
+    auto processor = preparedProcessor (44100.0, 512);
+    for (const auto& id : parameterIdsInOrder())
+        processor->apvts.getRawParameterValue (id)->store (std::numeric_limits<float>::quiet_NaN());
+
+    // 4096 is larger than the host announced.
+    for (int numSamples : { 1, 17, 512, 4096, 0, 333 })
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        auto midi = midiOf ({ { 0, juce::MidiMessage::noteOn (1, 48, 1.0f) }, { numSamples / 2, juce::MidiMessage::noteOn (1, 55, 0.7f) } });
+        processor->processBlock (buffer, midi);
+        EXPECT_TRUE (allFinite (buffer)) << numSamples;
+    }
+}
