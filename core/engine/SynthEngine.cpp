@@ -76,6 +76,8 @@ void SynthEngine::prepare (double newSampleRate, int maxBlock)
         voice.stepCache.invalidate();
     }
 
+    effects.prepare (newSampleRate, maxBlock);
+
     lfos[0].phase = lfos[1].phase = 0.0f;
     sequencerGlide = 0.0f;
     prepared = true;
@@ -126,7 +128,7 @@ void SynthEngine::render (const ParameterBlock& block, double bpm, double ppq, j
     oversampler->processSamplesDown (baseBlock);
 
     const auto sends = kx::globalSends (block, sources);
-    const auto callPeak = writeOutput (block, sends, bpm, buffer, start, num);
+    const auto callPeak = effects.process (block, sends, bpm, baseBuffer.getReadPointer (0), baseBuffer.getReadPointer (1), buffer, start, num);
 
     outputPeak.store (std::max (outputPeak.load (std::memory_order_relaxed) * 0.9f, callPeak), std::memory_order_relaxed);
 }
@@ -148,33 +150,6 @@ void SynthEngine::advanceLfos (const ParameterBlock& block, double ppq, int num,
 {
     for (int i = 0; i < 2; ++i)
         sources[kx::sourceLfo1 + i] = lfos[i].next (block.lfos[i], ppq, num, sampleRate);
-}
-
-// The effects chain takes over here: it reads the down-sampled mix and the sends and writes the
-// output. Until then the mix goes out through width and master only.
-float SynthEngine::writeOutput (const ParameterBlock& block, const kx::EffectSends&, double, juce::AudioBuffer<float>& buffer, int start, int num) noexcept
-{
-    const auto* inLeft = baseBuffer.getReadPointer (0);
-    const auto* inRight = baseBuffer.getReadPointer (1);
-    auto* outLeft = buffer.getWritePointer (0, start);
-    auto* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr;
-    const auto width = block.bredd, master = block.masterGain;
-    auto peak = 0.0f;
-
-    for (int i = 0; i < num; ++i)
-    {
-        const auto mid = (inLeft[i] + inRight[i]) * 0.5f;
-        const auto side = (inLeft[i] - inRight[i]) * 0.5f * width;
-        const auto l = (mid + side) * master;
-        const auto r = (mid - side) * master;
-
-        outLeft[i] = l;
-        if (outRight != nullptr)
-            outRight[i] = r;
-        peak = std::max ({ peak, std::abs (l), std::abs (r) });
-    }
-
-    return peak;
 }
 
 //==============================================================================

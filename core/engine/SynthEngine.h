@@ -4,6 +4,7 @@
 #include "core/engine/ModulationMatrix.h"
 #include "core/engine/Voice.h"
 #include "core/engine/VoiceRenderer.h"
+#include "core/fx/EffectsChain.h"
 #include "core/params/ParameterBlock.h"
 #include "core/wavetables/TableBank.h"
 
@@ -20,7 +21,8 @@
     prepared maximum), with the tempo and song position of the sub-block's first sample. Once per
     call the step sequencer, the two global LFOs and the effect sends are evaluated (block rate).
     Voices run at twice the host rate: every sounding voice adds into one shared oversampled
-    block, which is brought down once per call through a 2x polyphase IIR stage. Inside a voice,
+    block, which is brought down once per call through a 2x polyphase IIR stage and then runs
+    through the effects chain and limiter at the host rate (64 samples of look-ahead). Inside a voice,
     modulation, pitch, unison layout, filter coefficients and gains are computed per control step
     of 32 oversampled samples; oscillators, noise, filters, drive and the amplitude envelope run
     per sample (see VoiceRenderer).
@@ -87,7 +89,6 @@ private:
     void releaseKey (kx::Voice& voice) noexcept;
     void advanceSequencer (const ParameterBlock& block, double bpm, double ppq, int numSamples, float (&sources)[kx::kNumModSources]) noexcept;
     void advanceLfos (const ParameterBlock& block, double ppq, int numSamples, float (&sources)[kx::kNumModSources]) noexcept;
-    float writeOutput (const ParameterBlock& block, const kx::EffectSends& sends, double bpm, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     float sampleRate = 48000.0f;
     float oversampledRate = 96000.0f;
@@ -104,6 +105,7 @@ private:
     float sequencerGlide = 0.0f;
 
     kx::VoiceRenderer voiceRenderer;
+    kx::EffectsChain effects;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

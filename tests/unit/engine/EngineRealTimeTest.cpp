@@ -1,5 +1,6 @@
-#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+
+#include "../AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ using namespace enginetest;
 
 namespace
 {
+using EngineRealTimeTest = SharedBankTest;
+
 // Parameter edits of the kinds a host's automation or a preset load makes.
 void randomEdit (ParameterBlock& b, std::mt19937& random)
 {
@@ -35,12 +38,13 @@ void randomEdit (ParameterBlock& b, std::mt19937& random)
         case 11: b.slots[n] = { (int) (u * 20.0f), n + (int) (u * 11.0f), u * 2.0f - 1.0f }; break;
         case 12: b.rostlage = n % 3; b.glid = u; break;
         case 13: b.poly = 1 + n; b.steg_len = 1 + n; b.steg_takt = n % 6; break;
+        case 14: b.ch_mix = u; b.dl_mix = 1.0f - u; b.rv_mix = u; b.dl_tid = n % 7; b.rv_storlek = u; break;
         default: b.makro[n & 7] = u; b.bredd = 2.0f * u; break;
     }
 }
 } // namespace
 
-TEST (EngineRealTimeTest, RenderingAndNoteControlAllocateNothing)
+TEST_F (EngineRealTimeTest, RenderingAndNoteControlAllocateNothing)
 {
     SynthEngine engine;
     engine.prepare (kSampleRate, kMaxBlock);
@@ -50,45 +54,40 @@ TEST (EngineRealTimeTest, RenderingAndNoteControlAllocateNothing)
     std::uniform_int_distribution<int> kind (0, 9), note (24, 108), length (1, kMaxBlock);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
-    allocationcounter::arm();
+    long allocations = 0;
     double ppq = -1.0;
-    for (int event = 0; event < 10000; ++event)
     {
-        switch (kind (random))
+        const ScopedAllocationCounter counter;
+        for (int event = 0; event < 10000; ++event)
         {
-            case 0:
-            case 1: engine.noteOn (block, note (random), unit (random)); break;
-            case 2:
-            case 3: engine.noteOff (block, note (random)); break;
-            case 4: engine.setSustain (unit (random) > 0.5f); break;
-            case 5: engine.pitchBend = unit (random) * 2.0f - 1.0f; engine.modWheel = unit (random); break;
-            case 6: engine.pressure = unit (random); if (unit (random) < 0.05f) engine.allNotesOff(); break;
-            default: randomEdit (block, random); break;
-        }
+            switch (kind (random))
+            {
+                case 0:
+                case 1: engine.noteOn (block, note (random), unit (random)); break;
+                case 2:
+                case 3: engine.noteOff (block, note (random)); break;
+                case 4: engine.setSustain (unit (random) > 0.5f); break;
+                case 5: engine.pitchBend = unit (random) * 2.0f - 1.0f; engine.modWheel = unit (random); break;
+                case 6: engine.pressure = unit (random); if (unit (random) < 0.05f) engine.allNotesOff(); break;
+                default: randomEdit (block, random); break;
+            }
 
-        const auto num = length (random);
-        engine.render (block, 60.0 + 200.0 * unit (random), ppq, buffer, 0, num);
-        ppq += num / 24000.0;
+            const auto num = length (random);
+            engine.render (block, 60.0 + 200.0 * unit (random), ppq, buffer, 0, num);
+            ppq += num / 24000.0;
+        }
+        allocations = counter.count();
     }
-    const auto allocations = allocationcounter::disarm();
 
     EXPECT_EQ (allocations, 0);
     EXPECT_GT (engine.outputPeak.load(), 0.0f);
-
-    // The counter itself sees what it should.
-    static std::unique_ptr<int> probe;
-    allocationcounter::arm();
-    probe = std::make_unique<int> (1);
-    probe.reset();
-    EXPECT_EQ (allocationcounter::disarm(), 2);
 }
 
 // Everything at its limits at once: every slot pushes pitch or cutoff to the end, the highest
 // note three octaves up with full fine tuning (more than a cycle per sample), the hub at ratio 16,
 // full resonance on each filter type and full drive of each kind.
-TEST (EngineRealTimeTest, OutputStaysFiniteAndPhasesWrapUnderExtremeSettings)
+TEST_F (EngineRealTimeTest, OutputStaysFiniteAndPhasesWrapUnderExtremeSettings)
 {
-    keepTableBank();
     float loudest = 0.0f;
 
     for (const float direction : { 1.0f, -1.0f })
@@ -148,7 +147,7 @@ TEST (EngineRealTimeTest, OutputStaysFiniteAndPhasesWrapUnderExtremeSettings)
     EXPECT_LT (loudest, 1000.0f);
 }
 
-TEST (EngineRealTimeTest, ASecondPrepareSilencesVoicesButKeepsTheHeldKeys)
+TEST_F (EngineRealTimeTest, ASecondPrepareSilencesVoicesButKeepsTheHeldKeys)
 {
     SynthEngine engine;
     engine.prepare (44100.0, kMaxBlock);
@@ -177,9 +176,10 @@ TEST (EngineRealTimeTest, ASecondPrepareSilencesVoicesButKeepsTheHeldKeys)
 
 // A voice that starts from silence clears its filters, comb memory included, so a new note on the
 // comb filter sounds exactly as in an engine that never played before.
-TEST (EngineRealTimeTest, ARestartedCombVoiceCarriesNoEchoOfItsLastNote)
+TEST_F (EngineRealTimeTest, ARestartedCombVoiceCarriesNoEchoOfItsLastNote)
 {
     auto block = plainPatch();
+    block.niva = 0.3f; // below the limiter's ceiling, so its gain stays at 1 in both engines
     block.filters[0].typ = 7;
     block.filters[0].frek = 0.2f;
     block.filters[0].res = 0.9f;

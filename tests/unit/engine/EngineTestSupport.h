@@ -2,6 +2,8 @@
 
 #include "core/engine/SynthEngine.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 
@@ -11,13 +13,22 @@ namespace enginetest
 constexpr double kSampleRate = 48000.0;
 constexpr int kMaxBlock = 512;
 
-/** Keeps the process's wavetable bank alive for the rest of the run, so that engines created one
-    after the other share one build instead of each building its own. */
-inline void keepTableBank()
+/** A fixture whose tests share one wavetable bank: engines created one after the other join it
+    instead of each building its own. The bank is released when the suite ends, as the bank's own
+    tests expect. */
+class SharedBankTest : public ::testing::Test
 {
-    static const auto bank = kx::getSharedTableBank();
-    (void) bank;
-}
+public:
+    static void SetUpTestSuite() { bank() = kx::getSharedTableBank(); }
+    static void TearDownTestSuite() { bank().reset(); }
+
+private:
+    static std::shared_ptr<kx::TableBank>& bank()
+    {
+        static std::shared_ptr<kx::TableBank> held;
+        return held;
+    }
+};
 
 /** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
     (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,

@@ -33,12 +33,11 @@ const Event pedalDown { Event::pedalDown };
 const Event pedalUp { Event::pedalUp };
 const Event allOff { Event::allOff };
 
-class VoiceAllocationTest : public ::testing::Test
+class VoiceAllocationTest : public SharedBankTest
 {
 protected:
     void SetUp() override
     {
-        keepTableBank();
         block.envelopes[0].r = 2.0f; // released voices keep sounding through a test
         engine.prepare (kSampleRate, kMaxBlock);
     }
