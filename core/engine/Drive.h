@@ -40,9 +40,15 @@ struct DriveShape
 {
     float amount, gain, offset, norm, steps;
 
-    static DriveShape make (float d) noexcept
+    /** The square root and the power of two only for the shapes that use them. */
+    static DriveShape make (DriveType type, float d) noexcept
     {
-        return { d, 1.0f + 9.0f * d, 0.15f * d, std::sqrt (1.0f + 9.0f * d), std::exp2 (12.0f - 9.0f * d) };
+        const auto gain = 1.0f + 9.0f * d;
+        return { d,
+                 gain,
+                 0.15f * d,
+                 type == DriveType::tube ? std::sqrt (gain) : 1.0f,
+                 type == DriveType::crush ? std::exp2 (12.0f - 9.0f * d) : 1.0f };
     }
 
     template <DriveType T>

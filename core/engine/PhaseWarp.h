@@ -39,7 +39,8 @@ struct PhaseWarp
         w.amount = clampFinite (warpAmount, 0.0f, 1.0f);
         w.knee = 0.5f - 0.48f * w.amount;
         w.syncFactor = 1.0f + 7.0f * w.amount;
-        w.steps = std::exp2 ((1.0f - w.amount) * 9.0f + 1.0f);
+        if (w.mode == WarpMode::quantise)
+            w.steps = std::exp2 ((1.0f - w.amount) * 9.0f + 1.0f);
         return w;
     }
 

@@ -15,9 +15,13 @@ namespace kx
 struct VoiceStepCache
 {
     UnisonLayout unison[2];
+    float cutoffPosition[2] = { -1.0f, -1.0f }; // 20 Hz x 1000^position, the unmodulated cutoff
+    float cutoffBase[2] = {};
     int filterType[2] = { -1, -1 };
     float filterCutoff[2] = {};
     float filterResonance[2] = {};
+    float hubPitch = -1.0e30f;
+    float hubFrequency = 0.0f;
     float panPosition = -1.0f;
     float panLeft = 0.0f;
     float panRight = 0.0f;

@@ -34,7 +34,7 @@ void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict
 // The phases a copy reads its table at: warped, pushed by the hub and (chamber A) by chamber B,
 // wrapped into the cycle. The buffers are parameters, not locals, so that their restrict promise
 // holds and the loop vectorises.
-template <WarpMode M>
+template <WarpMode M, bool Push>
 void pushedPhases (const PhaseWarp& warp,
                    float hubDepth,
                    float pushDepth,
@@ -46,21 +46,33 @@ void pushedPhases (const PhaseWarp& warp,
 {
     const auto w = warp;
     for (int i = 0; i < len; ++i)
-        u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
+    {
+        if constexpr (Push)
+            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
+        else
+            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i]);
+    }
 }
 
 using PhasePusher = void (*) (const PhaseWarp&, float, float, const float*, const float*, const float*, float*, int) noexcept;
 
-PhasePusher phasePusherFor (WarpMode mode) noexcept
+template <WarpMode M>
+PhasePusher phasePusherFor (bool push) noexcept
+{
+    return push ? &pushedPhases<M, true> : &pushedPhases<M, false>;
+}
+
+// Without a push (chamber B, or B -> A at zero) its term adds exactly nothing and is left out.
+PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
 {
     switch (mode)
     {
-        case WarpMode::bend: return &pushedPhases<WarpMode::bend>;
-        case WarpMode::mirror: return &pushedPhases<WarpMode::mirror>;
-        case WarpMode::sync: return &pushedPhases<WarpMode::sync>;
-        case WarpMode::quantise: return &pushedPhases<WarpMode::quantise>;
+        case WarpMode::bend: return phasePusherFor<WarpMode::bend> (push);
+        case WarpMode::mirror: return phasePusherFor<WarpMode::mirror> (push);
+        case WarpMode::sync: return phasePusherFor<WarpMode::sync> (push);
+        case WarpMode::quantise: return phasePusherFor<WarpMode::quantise> (push);
         case WarpMode::off:
-        default: return &pushedPhases<WarpMode::off>;
+        default: return phasePusherFor<WarpMode::off> (push);
     }
 }
 
@@ -85,12 +97,11 @@ void accumulateCopy (float gainLeft,
     }
 }
 
-float cutoffOf (const FilterParams& f, float env2, float key, float modulation) noexcept
-{
-    return 20.0f * std::pow (1000.0f, f.frek) * std::exp2 (6.0f * env2 * f.env + key * f.key + 5.0f * modulation);
-}
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+// exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
+float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 } // namespace
 
 struct VoiceRenderer::ChamberStep
@@ -174,7 +185,7 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
 
         const auto cycle = lfoCycleQuarters (lfo.synk);
         auto rate = cycle > 0.0 ? (float) (context.bpm / 60.0 / cycle) : lfo.hast;
-        rate = rate * std::exp2 (3.0f * voice.modSums[targetLfo1Rate + i]);
+        rate = rate * exp2OrOne (3.0f * voice.modSums[targetLfo1Rate + i]);
         const auto next = voiceLfoStep (voice.lfoPhase[i], rate, len, osr);
         voice.lfoPhase[i] = next.phase;
         sources[sourceLfo1 + i] = lfoShape (lfo.form, next.phase, voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], next.newCycle);
@@ -217,8 +228,13 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     }
 
     // Hub: a sine at the base pitch times the ratio that pushes the phases of both chambers.
-    const auto hubFrequency = 440.0f * std::exp2 ((basePitch - 69.0f) / 12.0f);
-    const auto ratio = clampFinite (block.nav_kvot * std::exp2 (2.0f * sums[targetHubRatio]), 0.25f, 16.0f);
+    if (! juce::exactlyEqual (basePitch, cache.hubPitch))
+    {
+        cache.hubPitch = basePitch;
+        cache.hubFrequency = 440.0f * std::exp2 ((basePitch - 69.0f) / 12.0f);
+    }
+    const auto hubFrequency = cache.hubFrequency;
+    const auto ratio = clampFinite (block.nav_kvot * exp2OrOne (2.0f * sums[targetHubRatio]), 0.25f, 16.0f);
     step.hubIncrement = (double) (ratio * hubFrequency) / (double) osr;
     const auto hubScale = clampFinite (1.0f + sums[targetHubDepth], 0.0f, 2.0f);
     step.chamber[0].hubDepth = finiteOrZero (block.nav_a * block.nav_a * 2.5f * hubScale);
@@ -246,7 +262,12 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     for (int f = 0; f < 2; ++f)
     {
         const auto& params = block.filters[f];
-        const auto cutoff = cutoffOf (params, env2, key, sums[cutoffTarget[f]]);
+        if (! juce::exactlyEqual (params.frek, cache.cutoffPosition[f]))
+        {
+            cache.cutoffPosition[f] = params.frek;
+            cache.cutoffBase[f] = 20.0f * std::pow (1000.0f, params.frek);
+        }
+        const auto cutoff = cache.cutoffBase[f] * std::exp2 (6.0f * env2 * params.env + key * params.key + 5.0f * sums[cutoffTarget[f]]);
         const auto resonance = clampFinite (params.res + sums[resonanceTarget[f]], 0.0f, 1.0f);
 
         if (params.typ != cache.filterType[f] || ! juce::exactlyEqual (cutoff, cache.filterCutoff[f]) || ! juce::exactlyEqual (resonance, cache.filterResonance[f]))
@@ -318,19 +339,27 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
 
 void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept
 {
-    const auto pushPhases = phasePusherFor (chamber.warp.mode);
+    const auto pushPhases = phasePusherFor (chamber.warp.mode, pushDepth > 0.0f);
     const auto* hubValues = hubHeard ? hub : zeros;
 
-    for (int k = 0; k < chamber.copies; ++k)
-    {
-        pushPhases (chamber.warp, chamber.hubDepth, pushDepth, phases[chamber.firstRow + k], hubValues, push, copyPhase, len);
-        readTableBlock (chamber.reader, copyPhase, copyValue, len);
+    const auto copies = chamber.copies;
+    for (int k = 0; k < copies; ++k)
+        pushPhases (chamber.warp, chamber.hubDepth, pushDepth, phases[chamber.firstRow + k], hubValues, push, copyPhase[k], len);
 
+    // All copies in one pass when the rows are full, so the reads of one copy overlap the next's.
+    if (len == kControlStep)
+        readTableBlock (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
+    else
+        for (int k = 0; k < copies; ++k)
+            readTableBlock (chamber.reader, copyPhase[k], copyValue[k], len);
+
+    for (int k = 0; k < copies; ++k)
+    {
         const auto gainLeft = chamber.layout->gainLeft[k], gainRight = chamber.layout->gainRight[k];
         if (sum != nullptr)
-            accumulateCopy<true> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, sum, len);
+            accumulateCopy<true> (gainLeft, gainRight, chamber.levelGain, copyValue[k], left, right, sum, len);
         else
-            accumulateCopy<false> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
+            accumulateCopy<false> (gainLeft, gainRight, chamber.levelGain, copyValue[k], left, right, spareLeft, len);
     }
 }
 
@@ -406,8 +435,9 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
 
     if (step.drive > 0.0001f)
     {
-        const auto shape = DriveShape::make (step.drive);
-        switch (static_cast<DriveType> (block.driv_typ))
+        const auto type = static_cast<DriveType> (block.driv_typ);
+        const auto shape = DriveShape::make (type, step.drive);
+        switch (type)
         {
             case DriveType::tube: driveBlock<DriveType::tube> (shape, left, right, len); break;
             case DriveType::fold: driveBlock<DriveType::fold> (shape, left, right, len); break;

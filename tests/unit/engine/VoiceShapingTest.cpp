@@ -130,7 +130,7 @@ TEST (VoiceShapingTest, FrameAndLevelIndicesStayInsideTheTable)
 
 TEST (VoiceShapingTest, DriveShapesFollowTheirFormulas)
 {
-    const auto fold = [] (float x, float d) {
+    const auto folded = [] (float x, float d) {
         auto y = (1.0f + 6.0f * d) * x;
         for (int i = 0; i < 4; ++i)
         {
@@ -146,14 +146,17 @@ TEST (VoiceShapingTest, DriveShapesFollowTheirFormulas)
 
     for (const float d : { 0.05f, 0.5f, 1.0f })
     {
-        const auto shape = DriveShape::make (d);
+        const auto tube = DriveShape::make (DriveType::tube, d);
+        const auto fold = DriveShape::make (DriveType::fold, d);
+        const auto crush = DriveShape::make (DriveType::crush, d);
+        const auto rectify = DriveShape::make (DriveType::rectify, d);
         const auto q = std::exp2 (12.0f - 9.0f * d);
         for (const float x : { -3.0f, -1.2f, -0.5f, 0.0f, 0.3f, 0.77f, 1.0f, 2.5f, 40.0f })
         {
-            EXPECT_EQ (shape.apply<DriveType::tube> (x), fastTanh ((1.0f + 9.0f * d) * x + 0.15f * d) / std::sqrt (1.0f + 9.0f * d) * 1.3f) << d << " " << x;
-            EXPECT_EQ (shape.apply<DriveType::fold> (x), fold (x, d)) << d << " " << x;
-            EXPECT_EQ (shape.apply<DriveType::crush> (x), std::round (fastTanh ((1.0f + 2.0f * d) * x) * q) / q) << d << " " << x;
-            EXPECT_EQ (shape.apply<DriveType::rectify> (x), x + (2.0f * std::abs (x) - 0.5f - x) * d) << d << " " << x;
+            EXPECT_EQ (tube.apply<DriveType::tube> (x), fastTanh ((1.0f + 9.0f * d) * x + 0.15f * d) / std::sqrt (1.0f + 9.0f * d) * 1.3f) << d << " " << x;
+            EXPECT_EQ (fold.apply<DriveType::fold> (x), folded (x, d)) << d << " " << x;
+            EXPECT_EQ (crush.apply<DriveType::crush> (x), std::round (fastTanh ((1.0f + 2.0f * d) * x) * q) / q) << d << " " << x;
+            EXPECT_EQ (rectify.apply<DriveType::rectify> (x), x + (2.0f * std::abs (x) - 0.5f - x) * d) << d << " " << x;
         }
     }
 
