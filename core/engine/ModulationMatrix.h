@@ -86,12 +86,16 @@ inline bool isGlobalSource (const ParameterBlock& block, int source) noexcept
 {
     switch (source)
     {
-        case sourceLfo1: return ! block.lfos[0].om;
-        case sourceLfo2: return ! block.lfos[1].om;
+        case sourceLfo1:
+            return ! block.lfos[0].om;
+        case sourceLfo2:
+            return ! block.lfos[1].om;
         case sourceSequencer:
         case sourceModWheel:
-        case sourcePressure: return true;
-        default: return source >= sourceMacro1 && source < kNumModSources;
+        case sourcePressure:
+            return true;
+        default:
+            return source >= sourceMacro1 && source < kNumModSources;
     }
 }
 

@@ -28,9 +28,9 @@ struct PhaseWarp
 {
     WarpMode mode = WarpMode::off;
     float amount = 0.0f;
-    float knee = 0.5f;      // bend: where the first half of the cycle ends
+    float knee = 0.5f; // bend: where the first half of the cycle ends
     float syncFactor = 1.0f;
-    float steps = 1024.0f;  // quantise: levels per cycle
+    float steps = 1024.0f; // quantise: levels per cycle
 
     static PhaseWarp make (int modeIndex, float warpAmount) noexcept
     {
@@ -66,12 +66,17 @@ struct PhaseWarp
     {
         switch (mode)
         {
-            case WarpMode::bend: return applyAs<WarpMode::bend> (p);
-            case WarpMode::mirror: return applyAs<WarpMode::mirror> (p);
-            case WarpMode::sync: return applyAs<WarpMode::sync> (p);
-            case WarpMode::quantise: return applyAs<WarpMode::quantise> (p);
+            case WarpMode::bend:
+                return applyAs<WarpMode::bend> (p);
+            case WarpMode::mirror:
+                return applyAs<WarpMode::mirror> (p);
+            case WarpMode::sync:
+                return applyAs<WarpMode::sync> (p);
+            case WarpMode::quantise:
+                return applyAs<WarpMode::quantise> (p);
             case WarpMode::off:
-            default: return p;
+            default:
+                return p;
         }
     }
 };

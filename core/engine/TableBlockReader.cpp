@@ -1,10 +1,10 @@
 #include "core/engine/TableBlockReader.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define KX_TABLE_READ_SSE2 1
+#include <emmintrin.h>
+#define KX_TABLE_READ_SSE2 1
 #else
-    #define KX_TABLE_READ_SSE2 0
+#define KX_TABLE_READ_SSE2 0
 #endif
 
 namespace kx

@@ -40,7 +40,7 @@ struct Voice
     bool keyDown = false;
     bool sustained = false;
     int64_t startStamp = 0; // smaller = older
-    float pitch = 60.0f;    // glides toward targetPitch
+    float pitch = 60.0f; // glides toward targetPitch
     float targetPitch = 60.0f;
 
     Envelope ampEnv;

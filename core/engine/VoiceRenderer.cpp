@@ -67,12 +67,17 @@ PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
 {
     switch (mode)
     {
-        case WarpMode::bend: return phasePusherFor<WarpMode::bend> (push);
-        case WarpMode::mirror: return phasePusherFor<WarpMode::mirror> (push);
-        case WarpMode::sync: return phasePusherFor<WarpMode::sync> (push);
-        case WarpMode::quantise: return phasePusherFor<WarpMode::quantise> (push);
+        case WarpMode::bend:
+            return phasePusherFor<WarpMode::bend> (push);
+        case WarpMode::mirror:
+            return phasePusherFor<WarpMode::mirror> (push);
+        case WarpMode::sync:
+            return phasePusherFor<WarpMode::sync> (push);
+        case WarpMode::quantise:
+            return phasePusherFor<WarpMode::quantise> (push);
         case WarpMode::off:
-        default: return phasePusherFor<WarpMode::off> (push);
+        default:
+            return phasePusherFor<WarpMode::off> (push);
     }
 }
 
@@ -96,7 +101,6 @@ void accumulateCopy (float gainLeft,
         right[i] += v * gainRight * level;
     }
 }
-
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
@@ -439,12 +443,21 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
         const auto shape = DriveShape::make (type, step.drive);
         switch (type)
         {
-            case DriveType::tube: driveBlock<DriveType::tube> (shape, left, right, len); break;
-            case DriveType::fold: driveBlock<DriveType::fold> (shape, left, right, len); break;
-            case DriveType::crush: driveBlock<DriveType::crush> (shape, left, right, len); break;
-            case DriveType::rectify: driveBlock<DriveType::rectify> (shape, left, right, len); break;
+            case DriveType::tube:
+                driveBlock<DriveType::tube> (shape, left, right, len);
+                break;
+            case DriveType::fold:
+                driveBlock<DriveType::fold> (shape, left, right, len);
+                break;
+            case DriveType::crush:
+                driveBlock<DriveType::crush> (shape, left, right, len);
+                break;
+            case DriveType::rectify:
+                driveBlock<DriveType::rectify> (shape, left, right, len);
+                break;
             case DriveType::off:
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -18,16 +18,16 @@ TEST (BlockModulationTest, SequencerStepFollowsTheSongPosition)
     };
 
     const Case cases[] {
-        { 4.3, 2, 16, 1 },    // 1/16: floor (17.2) mod 16
-        { -0.3, 2, 16, 14 },  // pre-roll: floor (-1.2) = -2 wraps to 14
+        { 4.3, 2, 16, 1 }, // 1/16: floor (17.2) mod 16
+        { -0.3, 2, 16, 14 }, // pre-roll: floor (-1.2) = -2 wraps to 14
         { -0.01, 2, 16, 15 },
         { 0.0, 0, 16, 0 },
-        { 3.99, 5, 4, 3 },    // quarters, four steps
-        { 100.0, 4, 5, 0 },   // eighths: step 200 of 5
-        { 1.0, 2, 0, 0 },     // lengths and rates are kept inside their tables
+        { 3.99, 5, 4, 3 }, // quarters, four steps
+        { 100.0, 4, 5, 0 }, // eighths: step 200 of 5
+        { 1.0, 2, 0, 0 }, // lengths and rates are kept inside their tables
         { 4.3, 2, 40, 1 },
-        { 4.3, -1, 16, 2 },   // rate 0: 1/32
-        { 4.3, 9, 16, 4 },    // rate 5: 1/4
+        { 4.3, -1, 16, 2 }, // rate 0: 1/32
+        { 4.3, 9, 16, 4 }, // rate 5: 1/4
         { std::numeric_limits<double>::quiet_NaN(), 2, 16, 0 },
         { 1.0e300, 2, 16, 0 },
     };
@@ -57,7 +57,7 @@ TEST (BlockModulationTest, SyncedLfoPhaseFollowsThePositionAlsoBeforeZero)
     const Case cases[] {
         { 2.25, 1.0, 0.25f },
         { 0.3, 0.125, 0.4f },
-        { -0.3, 1.0, 0.7f },   // host pre-roll
+        { -0.3, 1.0, 0.7f }, // host pre-roll
         { -2.0, 1.0, 0.0f },
         { -1.0e-12, 1.0, 0.0f }, // rounds up to a whole cycle: the start of the next
         { 7.0, 32.0, 7.0f / 32.0f },
@@ -110,10 +110,10 @@ TEST (BlockModulationTest, LfosStartANewCycleWhenThePhaseWraps)
     };
 
     const Case cases[] {
-        { 0.5f, 3000.0f, 16, 0.0f, true },          // 0.5 + 0.5: exactly one cycle
+        { 0.5f, 3000.0f, 16, 0.0f, true }, // 0.5 + 0.5: exactly one cycle
         { 0.0f, 96.0f, 32, 0.032f, false },
         { 0.99f, 2.0f, 32, 0.99f + 64.0f / 96000.0f, false },
-        { 0.9f, 96000.0f, 32, 0.9f, true },         // many cycles in one step
+        { 0.9f, 96000.0f, 32, 0.9f, true }, // many cycles in one step
     };
 
     for (const auto& c : cases)

@@ -24,22 +24,74 @@ void randomEdit (ParameterBlock& b, std::mt19937& random)
 
     switch (pick (random))
     {
-        case 0: chamber.tab = n + (int) (u * 8.0f); break;
-        case 1: chamber.pos = u; break;
-        case 2: chamber.vrid = n % 5; chamber.vridm = u; break;
-        case 3: chamber.uni = 1 + n % 7; chamber.det = u; break;
-        case 4: chamber.niva = u; chamber.okt = n % 7 - 3; break;
-        case 5: b.nav_a = u; b.nav_b = 1.0f - u; b.nav_kvot = 0.25f + 15.75f * u; break;
-        case 6: b.b_till_a = u; b.brus = u * 0.5f; b.brusfarg = u; break;
-        case 7: filter.typ = n % 9; filter.frek = u; filter.res = u; break;
-        case 8: b.rutt = n & 1; b.driv_typ = n % 5; b.driv = u; break;
-        case 9: b.envelopes[n % 3].a = 0.0005f + u * 0.01f; b.envelopes[n % 3].r = 0.005f + u; break;
-        case 10: b.lfos[n & 1] = { n % 7, 0.01f + 30.0f * u, n % 15, u > 0.5f }; break;
-        case 11: b.slots[n] = { (int) (u * 20.0f), n + (int) (u * 11.0f), u * 2.0f - 1.0f }; break;
-        case 12: b.rostlage = n % 3; b.glid = u; break;
-        case 13: b.poly = 1 + n; b.steg_len = 1 + n; b.steg_takt = n % 6; break;
-        case 14: b.ch_mix = u; b.dl_mix = 1.0f - u; b.rv_mix = u; b.dl_tid = n % 7; b.rv_storlek = u; break;
-        default: b.makro[n & 7] = u; b.bredd = 2.0f * u; break;
+        case 0:
+            chamber.tab = n + (int) (u * 8.0f);
+            break;
+        case 1:
+            chamber.pos = u;
+            break;
+        case 2:
+            chamber.vrid = n % 5;
+            chamber.vridm = u;
+            break;
+        case 3:
+            chamber.uni = 1 + n % 7;
+            chamber.det = u;
+            break;
+        case 4:
+            chamber.niva = u;
+            chamber.okt = n % 7 - 3;
+            break;
+        case 5:
+            b.nav_a = u;
+            b.nav_b = 1.0f - u;
+            b.nav_kvot = 0.25f + 15.75f * u;
+            break;
+        case 6:
+            b.b_till_a = u;
+            b.brus = u * 0.5f;
+            b.brusfarg = u;
+            break;
+        case 7:
+            filter.typ = n % 9;
+            filter.frek = u;
+            filter.res = u;
+            break;
+        case 8:
+            b.rutt = n & 1;
+            b.driv_typ = n % 5;
+            b.driv = u;
+            break;
+        case 9:
+            b.envelopes[n % 3].a = 0.0005f + u * 0.01f;
+            b.envelopes[n % 3].r = 0.005f + u;
+            break;
+        case 10:
+            b.lfos[n & 1] = { n % 7, 0.01f + 30.0f * u, n % 15, u > 0.5f };
+            break;
+        case 11:
+            b.slots[n] = { (int) (u * 20.0f), n + (int) (u * 11.0f), u * 2.0f - 1.0f };
+            break;
+        case 12:
+            b.rostlage = n % 3;
+            b.glid = u;
+            break;
+        case 13:
+            b.poly = 1 + n;
+            b.steg_len = 1 + n;
+            b.steg_takt = n % 6;
+            break;
+        case 14:
+            b.ch_mix = u;
+            b.dl_mix = 1.0f - u;
+            b.rv_mix = u;
+            b.dl_tid = n % 7;
+            b.rv_storlek = u;
+            break;
+        default:
+            b.makro[n & 7] = u;
+            b.bredd = 2.0f * u;
+            break;
     }
 }
 } // namespace
@@ -63,13 +115,28 @@ TEST_F (EngineRealTimeTest, RenderingAndNoteControlAllocateNothing)
             switch (kind (random))
             {
                 case 0:
-                case 1: engine.noteOn (block, note (random), unit (random)); break;
+                case 1:
+                    engine.noteOn (block, note (random), unit (random));
+                    break;
                 case 2:
-                case 3: engine.noteOff (block, note (random)); break;
-                case 4: engine.setSustain (unit (random) > 0.5f); break;
-                case 5: engine.pitchBend = unit (random) * 2.0f - 1.0f; engine.modWheel = unit (random); break;
-                case 6: engine.pressure = unit (random); if (unit (random) < 0.05f) engine.allNotesOff(); break;
-                default: randomEdit (block, random); break;
+                case 3:
+                    engine.noteOff (block, note (random));
+                    break;
+                case 4:
+                    engine.setSustain (unit (random) > 0.5f);
+                    break;
+                case 5:
+                    engine.pitchBend = unit (random) * 2.0f - 1.0f;
+                    engine.modWheel = unit (random);
+                    break;
+                case 6:
+                    engine.pressure = unit (random);
+                    if (unit (random) < 0.05f)
+                        engine.allNotesOff();
+                    break;
+                default:
+                    randomEdit (block, random);
+                    break;
             }
 
             const auto num = length (random);

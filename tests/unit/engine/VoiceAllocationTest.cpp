@@ -49,11 +49,21 @@ protected:
         {
             switch (e.kind)
             {
-                case Event::on: engine.noteOn (block, e.note, e.velocity); break;
-                case Event::off: engine.noteOff (block, e.note); break;
-                case Event::pedalDown: engine.setSustain (true); break;
-                case Event::pedalUp: engine.setSustain (false); break;
-                case Event::allOff: engine.allNotesOff(); break;
+                case Event::on:
+                    engine.noteOn (block, e.note, e.velocity);
+                    break;
+                case Event::off:
+                    engine.noteOff (block, e.note);
+                    break;
+                case Event::pedalDown:
+                    engine.setSustain (true);
+                    break;
+                case Event::pedalUp:
+                    engine.setSustain (false);
+                    break;
+                case Event::allOff:
+                    engine.allNotesOff();
+                    break;
             }
             if (renderAfterLast || ++index < (int) events.size())
                 renderChannel (engine, block, 256);

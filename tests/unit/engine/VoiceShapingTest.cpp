@@ -76,20 +76,20 @@ TEST (VoiceShapingTest, WarpModesBendThePhase)
     };
 
     const Case cases[] {
-        { 0, 0.3f, 1.0f, 0.3f },       // off
-        { 1, 0.25f, 0.0f, 0.25f },     // bend at 0: the knee sits in the middle
-        { 1, 0.01f, 1.0f, 0.25f },     // bend at 1: the knee at 0.02
+        { 0, 0.3f, 1.0f, 0.3f }, // off
+        { 1, 0.25f, 0.0f, 0.25f }, // bend at 0: the knee sits in the middle
+        { 1, 0.01f, 1.0f, 0.25f }, // bend at 1: the knee at 0.02
         { 1, 0.51f, 1.0f, 0.75f },
-        { 2, 0.25f, 1.0f, 0.4995f },   // mirror: up to 0.5, back down
+        { 2, 0.25f, 1.0f, 0.4995f }, // mirror: up to 0.5, back down
         { 2, 0.75f, 1.0f, 0.4995f },
         { 2, 0.75f, 0.0f, 0.75f },
-        { 3, 0.3f, 1.0f, 0.4f },       // sync: eight cycles per cycle
+        { 3, 0.3f, 1.0f, 0.4f }, // sync: eight cycles per cycle
         { 3, 0.3f, 0.0f, 0.3f },
         { 4, 0.3f, 0.0f, 307.0f / 1024.0f }, // quantise to 1024 steps ...
-        { 4, 0.3f, 1.0f, 0.0f },       // ... down to 2
+        { 4, 0.3f, 1.0f, 0.0f }, // ... down to 2
         { 4, 0.7f, 1.0f, 0.5f },
-        { 9, 0.3f, 1.0f, 0.3f },       // unknown mode: off
-        { 3, 0.3f, 7.0f, 0.4f },       // amounts are kept in 0..1
+        { 9, 0.3f, 1.0f, 0.3f }, // unknown mode: off
+        { 3, 0.3f, 7.0f, 0.4f }, // amounts are kept in 0..1
         { 3, 0.3f, std::numeric_limits<float>::quiet_NaN(), 0.3f },
     };
 
@@ -100,7 +100,7 @@ TEST (VoiceShapingTest, WarpModesBendThePhase)
 TEST (VoiceShapingTest, TableLevelKeepsTheHighestHarmonicBelowTheLimit)
 {
     EXPECT_EQ (tableLevelFor (1.0f, 96000.0f), 0);
-    EXPECT_EQ (tableLevelFor (440.0f, 96000.0f), 3);       // 0.45 x 96 kHz / 440 Hz = 98 harmonics
+    EXPECT_EQ (tableLevelFor (440.0f, 96000.0f), 3); // 0.45 x 96 kHz / 440 Hz = 98 harmonics
     EXPECT_EQ (tableLevelFor (8.0f * 440.0f, 96000.0f), 6); // hard sync at full amount: 8 x as high
     EXPECT_EQ (tableLevelFor (30000.0f, 96000.0f), 9);
     EXPECT_EQ (tableLevelFor (std::numeric_limits<float>::infinity(), 96000.0f), 9);
