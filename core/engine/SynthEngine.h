@@ -22,10 +22,10 @@
     call the step sequencer, the two global LFOs and the effect sends are evaluated (block rate).
     Voices run at twice the host rate: every sounding voice adds into one shared oversampled
     block, which is brought down once per call through a 2x polyphase IIR stage and then runs
-    through the effects chain and limiter at the host rate (64 samples of look-ahead). Inside a voice,
-    modulation, pitch, unison layout, filter coefficients and gains are computed per control step
-    of 32 oversampled samples; oscillators, noise, filters, drive and the amplitude envelope run
-    per sample (see VoiceRenderer).
+    through the effects chain and limiter at the host rate (64 samples of look-ahead). Inside a
+    voice, modulation, pitch, unison layout, filter coefficients and gains are computed per
+    control step of 32 oversampled samples; oscillators, noise, filters, drive and the amplitude
+    envelope run per sample (see VoiceRenderer).
 
     Voices. Sixteen slots; POLY uses the first `poly` of them, MONO and LEGATO only slot 0. A
     slot sounds while its amplitude envelope is not idle; render frees it when the envelope ends.

@@ -81,24 +81,63 @@ PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
     }
 }
 
-// A copy's share of the channel sums, and of the chamber's sum of copies when it is wanted.
-template <bool Sum>
-void accumulateCopy (float gainLeft,
-                     float gainRight,
-                     float level,
-                     const float* __restrict value,
-                     float* __restrict left,
-                     float* __restrict right,
-                     float* __restrict sum,
-                     int len) noexcept
+// The copies' shares of the channel sums (and of the chamber's sum of copies when it is wanted),
+// added copy after copy for each sample as a plain loop would; with the copy count fixed the
+// sums stay in registers across the copies.
+template <int Copies, bool Sum>
+void accumulateCopies (const float* __restrict gainLeft,
+                       const float* __restrict gainRight,
+                       float level,
+                       const float (*__restrict value)[VoiceRenderer::kControlStep],
+                       float* __restrict left,
+                       float* __restrict right,
+                       float* __restrict sum,
+                       int len) noexcept
 {
+    float gl[(size_t) Copies], gr[(size_t) Copies];
+    for (int k = 0; k < Copies; ++k)
+    {
+        gl[k] = gainLeft[k];
+        gr[k] = gainRight[k];
+    }
+
     for (int i = 0; i < len; ++i)
     {
-        const auto v = value[i];
+        auto l = left[i], r = right[i], s = Sum ? sum[i] : 0.0f;
+        for (int k = 0; k < Copies; ++k)
+        {
+            const auto v = value[k][i];
+            if constexpr (Sum)
+                s += v;
+            l += v * gl[k] * level;
+            r += v * gr[k] * level;
+        }
+        left[i] = l;
+        right[i] = r;
         if constexpr (Sum)
-            sum[i] += v;
-        left[i] += v * gainLeft * level;
-        right[i] += v * gainRight * level;
+            sum[i] = s;
+    }
+}
+
+template <bool Sum>
+void accumulateCopies (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[VoiceRenderer::kControlStep], float* left, float* right, float* sum, int len) noexcept
+{
+    switch (copies)
+    {
+        case 1:
+            return accumulateCopies<1, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 2:
+            return accumulateCopies<2, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 3:
+            return accumulateCopies<3, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 4:
+            return accumulateCopies<4, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 5:
+            return accumulateCopies<5, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 6:
+            return accumulateCopies<6, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        default:
+            return accumulateCopies<kMaxUnison, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
     }
 }
 
@@ -357,14 +396,11 @@ void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, co
         for (int k = 0; k < copies; ++k)
             readTableBlock (chamber.reader, copyPhase[k], copyValue[k], len);
 
-    for (int k = 0; k < copies; ++k)
-    {
-        const auto gainLeft = chamber.layout->gainLeft[k], gainRight = chamber.layout->gainRight[k];
-        if (sum != nullptr)
-            accumulateCopy<true> (gainLeft, gainRight, chamber.levelGain, copyValue[k], left, right, sum, len);
-        else
-            accumulateCopy<false> (gainLeft, gainRight, chamber.levelGain, copyValue[k], left, right, spareLeft, len);
-    }
+    const auto* layout = chamber.layout;
+    if (sum != nullptr)
+        accumulateCopies<true> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
+    else
+        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
 }
 
 void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* outLeft, float* outRight, int len) noexcept
