@@ -48,6 +48,37 @@ inline ParameterBlock plainPatch()
     return block;
 }
 
+/** A voice started from silence on `note`, its filters prepared for 96 kHz, as the engine would
+    hand it to the renderer. */
+inline kx::Voice startedVoice (int note, float velocity)
+{
+    kx::Voice voice;
+    for (auto* envelope : { &voice.ampEnv, &voice.env2, &voice.env3 })
+        envelope->stage = kx::Envelope::attack;
+    for (auto& filter : voice.filters)
+        filter.prepare (96000.0f);
+    voice.note = note;
+    voice.pitch = voice.targetPitch = (float) note;
+    voice.velocity = velocity;
+    return voice;
+}
+
+/** The folding drive written the plain way: at most four folds, stopping once inside -1..1. */
+inline float plainFold (float x, float d)
+{
+    auto y = (1.0f + 6.0f * d) * x;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (y > 1.0f)
+            y = 2.0f - y;
+        else if (y < -1.0f)
+            y = -2.0f - y;
+        else
+            break;
+    }
+    return 0.8f * y;
+}
+
 /** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor
     would between two MIDI events, and returns the left (or right) channel. */
 inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0)

@@ -143,19 +143,7 @@ void renderReference (kx::Voice& v, const ParameterBlock& b, const kx::TableBank
                 case 1:
                     return kx::fastTanh ((1.0f + 9.0f * D) * x + 0.15f * D) / std::sqrt (1.0f + 9.0f * D) * 1.3f;
                 case 2:
-                {
-                    auto y = (1.0f + 6.0f * D) * x;
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        if (y > 1.0f)
-                            y = 2.0f - y;
-                        else if (y < -1.0f)
-                            y = -2.0f - y;
-                        else
-                            break;
-                    }
-                    return 0.8f * y;
-                }
+                    return plainFold (x, D);
                 case 3:
                 {
                     const auto q = std::exp2 (12.0f - 9.0f * D);
@@ -250,16 +238,9 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
     return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
 }
 
-kx::Voice startedVoice (int note)
+kx::Voice voiceWithHistory()
 {
-    kx::Voice voice;
-    for (auto* envelope : { &voice.ampEnv, &voice.env2, &voice.env3 })
-        envelope->stage = kx::Envelope::attack;
-    for (auto& filter : voice.filters)
-        filter.prepare (96000.0f);
-    voice.note = note;
-    voice.pitch = voice.targetPitch = (float) note;
-    voice.velocity = 0.8f;
+    auto voice = startedVoice (60, 0.8f);
     voice.random = 0.3f;
     voice.unisonPhase[0][3] = 0.7;
     voice.unisonPhase[1][5] = 0.2;
@@ -377,7 +358,7 @@ TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
     for (const auto& c : cases)
     {
         auto block = plainPatch();
-        auto optimised = startedVoice (60);
+        auto optimised = voiceWithHistory();
         c.patch (block, optimised);
         auto reference = optimised;
 

@@ -1,3 +1,5 @@
+#include "EngineTestSupport.h"
+
 #include "core/engine/Drive.h"
 #include "core/engine/FastTanh.h"
 #include "core/engine/PhaseWarp.h"
@@ -130,20 +132,6 @@ TEST (VoiceShapingTest, FrameAndLevelIndicesStayInsideTheTable)
 
 TEST (VoiceShapingTest, DriveShapesFollowTheirFormulas)
 {
-    const auto folded = [] (float x, float d) {
-        auto y = (1.0f + 6.0f * d) * x;
-        for (int i = 0; i < 4; ++i)
-        {
-            if (y > 1.0f)
-                y = 2.0f - y;
-            else if (y < -1.0f)
-                y = -2.0f - y;
-            else
-                break;
-        }
-        return 0.8f * y;
-    };
-
     for (const float d : { 0.05f, 0.5f, 1.0f })
     {
         const auto tube = DriveShape::make (DriveType::tube, d);
@@ -154,7 +142,7 @@ TEST (VoiceShapingTest, DriveShapesFollowTheirFormulas)
         for (const float x : { -3.0f, -1.2f, -0.5f, 0.0f, 0.3f, 0.77f, 1.0f, 2.5f, 40.0f })
         {
             EXPECT_EQ (tube.apply<DriveType::tube> (x), fastTanh ((1.0f + 9.0f * d) * x + 0.15f * d) / std::sqrt (1.0f + 9.0f * d) * 1.3f) << d << " " << x;
-            EXPECT_EQ (fold.apply<DriveType::fold> (x), folded (x, d)) << d << " " << x;
+            EXPECT_EQ (fold.apply<DriveType::fold> (x), enginetest::plainFold (x, d)) << d << " " << x;
             EXPECT_EQ (crush.apply<DriveType::crush> (x), std::round (fastTanh ((1.0f + 2.0f * d) * x) * q) / q) << d << " " << x;
             EXPECT_EQ (rectify.apply<DriveType::rectify> (x), x + (2.0f * std::abs (x) - 0.5f - x) * d) << d << " " << x;
         }
