@@ -1,0 +1,143 @@
+#include "core/engine/PhaseLanes.h"
+
+#include "core/engine/EngineMath.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    #include <emmintrin.h>
+    #define KX_PHASE_LANES_SSE2 1
+#else
+    #define KX_PHASE_LANES_SSE2 0
+#endif
+
+namespace kx
+{
+
+namespace
+{
+// A phase stays in [0, 1), so while every increment is below 1 a single conditional subtraction
+// is exactly phase - floor (phase); larger increments take the full wrap.
+bool needsFullWrap (const double (&increment)[16], int lanes) noexcept
+{
+    for (int l = 0; l < lanes; ++l)
+        if (! (increment[l] < 1.0))
+            return true;
+    return false;
+}
+} // namespace
+
+void advancePhaseLanesScalar (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept
+{
+    for (int i = 0; i < len; ++i)
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            phase[l] = wrapPhase (phase[l] + increment[l]);
+            rows[l][i] = (float) phase[l];
+        }
+        hubRow[i] = phase[0];
+    }
+}
+
+#if KX_PHASE_LANES_SSE2
+namespace
+{
+template <bool FullWrap>
+inline __m128d wrap (__m128d x) noexcept
+{
+    const auto minusOne = _mm_set1_pd (-1.0);
+    if constexpr (FullWrap)
+    {
+        // wrapPhase, two lanes at a time.
+        const auto twoPow52 = _mm_set1_pd (4503599627370496.0);
+        const auto rounded = _mm_sub_pd (_mm_add_pd (x, twoPow52), twoPow52);
+        const auto floored = _mm_add_pd (rounded, _mm_and_pd (_mm_cmpgt_pd (rounded, x), minusOne));
+        return _mm_and_pd (_mm_cmplt_pd (x, twoPow52), _mm_sub_pd (x, floored));
+    }
+    else
+    {
+        return _mm_add_pd (x, _mm_and_pd (_mm_cmpge_pd (x, _mm_set1_pd (1.0)), minusOne));
+    }
+}
+
+template <int Lanes, bool FullWrap>
+void runLanes (double (&phase)[16], const double (&increment)[16], float (*rows)[32], double* hubRow, int len) noexcept
+{
+    constexpr int pairs = Lanes / 2;
+    __m128d p[(size_t) pairs], d[(size_t) pairs];
+    for (int v = 0; v < pairs; ++v)
+    {
+        p[v] = _mm_loadu_pd (phase + 2 * v);
+        d[v] = _mm_loadu_pd (increment + 2 * v);
+    }
+
+    alignas (16) float block[4][(size_t) Lanes]; // [sample][lane]
+
+    const auto advance = [&] (float* out) {
+        for (int v = 0; v < pairs; v += 2)
+        {
+            p[v] = wrap<FullWrap> (_mm_add_pd (p[v], d[v]));
+            p[v + 1] = wrap<FullWrap> (_mm_add_pd (p[v + 1], d[v + 1]));
+            _mm_store_ps (out + 2 * v, _mm_movelh_ps (_mm_cvtpd_ps (p[v]), _mm_cvtpd_ps (p[v + 1])));
+        }
+    };
+
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+    {
+        for (int s = 0; s < 4; ++s)
+        {
+            advance (block[s]);
+            hubRow[i + s] = _mm_cvtsd_f64 (p[0]);
+        }
+
+        for (int g = 0; g < Lanes; g += 4)
+        {
+            auto r0 = _mm_load_ps (block[0] + g), r1 = _mm_load_ps (block[1] + g);
+            auto r2 = _mm_load_ps (block[2] + g), r3 = _mm_load_ps (block[3] + g);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[g] + i, r0);
+            _mm_storeu_ps (rows[g + 1] + i, r1);
+            _mm_storeu_ps (rows[g + 2] + i, r2);
+            _mm_storeu_ps (rows[g + 3] + i, r3);
+        }
+    }
+
+    for (; i < len; ++i)
+    {
+        advance (block[0]);
+        hubRow[i] = _mm_cvtsd_f64 (p[0]);
+        for (int l = 0; l < Lanes; ++l)
+            rows[l][i] = block[0][l];
+    }
+
+    for (int v = 0; v < pairs; ++v)
+        _mm_storeu_pd (phase + 2 * v, p[v]);
+}
+
+template <bool FullWrap>
+void runLanes (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept
+{
+    if (lanes <= 4)
+        runLanes<4, FullWrap> (phase, increment, rows, hubRow, len);
+    else if (lanes <= 8)
+        runLanes<8, FullWrap> (phase, increment, rows, hubRow, len);
+    else
+        runLanes<16, FullWrap> (phase, increment, rows, hubRow, len);
+}
+} // namespace
+
+void advancePhaseLanes (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept
+{
+    if (needsFullWrap (increment, lanes))
+        runLanes<true> (phase, increment, lanes, rows, hubRow, len);
+    else
+        runLanes<false> (phase, increment, lanes, rows, hubRow, len);
+}
+#else
+void advancePhaseLanes (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept
+{
+    advancePhaseLanesScalar (phase, increment, lanes, rows, hubRow, len);
+}
+#endif
+
+} // namespace kx

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/engine/SynthEngine.h"
+
+#include <cmath>
+#include <vector>
+
+namespace enginetest
+{
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kMaxBlock = 512;
+
+/** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
+    (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,
+    full velocity sensitivity off, instant attack and full sustain. */
+inline ParameterBlock plainPatch()
+{
+    ParameterBlock block;
+    block.chambers[0].tab = 3;
+    block.chambers[0].niva = 1.0f;
+    block.chambers[1].niva = 0.0f;
+    block.filters[0].typ = 0;
+    block.filters[1].typ = 0;
+    block.driv_typ = 0;
+    block.anslag = 0.0f;
+    block.envelopes[0] = { 0.0005f, 0.3f, 1.0f, 0.005f, false };
+    block.steg_glid = 0.0f;
+    return block;
+}
+
+/** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor
+    would between two MIDI events, and returns the left (or right) channel. */
+inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    for (int start = 0; start < numSamples; start += kMaxBlock)
+        engine.render (block, bpm, 0.0, buffer, start, std::min (kMaxBlock, numSamples - start));
+    return { buffer.getReadPointer (channel), buffer.getReadPointer (channel) + numSamples };
+}
+
+/** Frequency from the upward zero crossings, each placed by linear interpolation. */
+inline double measureFrequency (const std::vector<float>& x, double sampleRate)
+{
+    double first = -1.0, last = -1.0;
+    int periods = -1;
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const auto t = (double) (i - 1) + (double) x[i - 1] / ((double) x[i - 1] - (double) x[i]);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++periods;
+        }
+    return periods > 0 ? periods * sampleRate / (last - first) : 0.0;
+}
+
+inline float peakOf (const std::vector<float>& x, size_t from = 0)
+{
+    float peak = 0.0f;
+    for (size_t i = from; i < x.size(); ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+}
+
+inline bool allFinite (const std::vector<float>& x)
+{
+    for (auto v : x)
+        if (! std::isfinite (v))
+            return false;
+    return true;
+}
+
+} // namespace enginetest
