@@ -40,7 +40,8 @@ private:
         std::array<float, kNumSteps> steps {};
         int length = 0;
         int playingStep = -1;
-        int markerY = 0;
+        float output = 0.0f; // the sequencer's, -1..1
+        int markerY = 0; // output's row at the height it was read with
     };
 
     void setStepFromMouse (const juce::MouseEvent& event);
