@@ -15,7 +15,8 @@ constexpr int kStepKnobHeight = 66;
 } // namespace
 
 MotionPage::MotionPage (VelkorProcessor& processorToUse)
-    : Page (processorToUse)
+    : Page (processorToUse),
+      stepEditor (processorToUse)
 {
     env2Card = addCard ("ENV 2", {});
     for (int i = 0; i < 4; ++i)
@@ -39,6 +40,7 @@ MotionPage::MotionPage (VelkorProcessor& processorToUse)
     }
 
     stepCard = addCard ("STEGVERK", {});
+    addAndMakeVisible (stepEditor);
     stepLengthKnob = addKnob ("steg_len", utf8 ("L\xc3\x84NGD"), palette::teal, {});
     stepGlideKnob = addKnob ("steg_glid", "GLID", palette::teal, {});
     stepRateBox = addCombo ("steg_takt", {});
@@ -51,6 +53,12 @@ MotionPage::MotionPage (VelkorProcessor& processorToUse)
     addDice (lfoCards[1], "lfo2", palette::accent);
     addDice (stepCard, "steg", palette::teal);
     addDice (slotCard, "sladdar", palette::accent);
+
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        slotRows[i] = std::make_unique<widgets::SlotRow> (processorToUse, i);
+        addAndMakeVisible (*slotRows[i]);
+    }
 }
 
 MotionPage::~MotionPage() = default;
@@ -80,11 +88,17 @@ void MotionPage::resized()
     }
 
     stepCard->setBounds (0, 120, 1090, 140);
+    stepEditor.setBounds (12, 150, 860, 100);
     stepRateBox->setBounds (884, 154, 80, 22);
     stepLengthKnob->setBounds (884, 182, kKnobWidth, kStepKnobHeight);
     stepGlideKnob->setBounds (948, 182, kKnobWidth, kStepKnobHeight);
 
     slotCard->setBounds (0, 268, 1090, 248);
+
+    // Slots 1 to 8 down the left column, 9 to 16 down the right.
+    juce::Rectangle<int> columns[2] = { { 10, 300, 529, 208 }, { 551, 300, 529, 208 } };
+    for (int i = 0; i < kNumSlots; ++i)
+        slotRows[i]->setBounds (columns[i / 8].removeFromTop (26));
 
     placeDice();
 }

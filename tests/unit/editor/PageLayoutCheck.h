@@ -49,8 +49,12 @@ inline void expectBoundTo (juce::Component& control, VelkorProcessor& processor,
         parameter->setValueNotifyingHost (normalised);
         const auto value = parameter->convertFrom0to1 (normalised);
 
+        auto* slider = dynamic_cast<juce::Slider*> (&control);
         if (auto* knob = dynamic_cast<Knob*> (&control))
-            EXPECT_NEAR (knob->slider.getValue(), value, 1.0e-4 * juce::jmax (1.0f, std::abs (value))) << parameterId;
+            slider = &knob->slider;
+
+        if (slider != nullptr)
+            EXPECT_NEAR (slider->getValue(), value, 1.0e-4 * juce::jmax (1.0f, std::abs (value))) << parameterId;
         else if (auto* combo = dynamic_cast<ParamCombo*> (&control))
             EXPECT_EQ (combo->getSelectedItemIndex(), juce::roundToInt (value)) << parameterId;
         else if (auto* toggle = dynamic_cast<ParamToggle*> (&control))
