@@ -11,6 +11,7 @@ juce::String utf8 (const char* text)
 }
 
 constexpr const char* kEnvelopeLabels[4] = { "ATTACK", "DECAY", "SUSTAIN", "RELEASE" };
+constexpr char kEnvelopeStages[4] = { 'a', 'd', 's', 'r' };
 constexpr int kStepKnobHeight = 66;
 } // namespace
 
@@ -20,11 +21,11 @@ MotionPage::MotionPage (VelkorProcessor& processorToUse)
 {
     env2Card = addCard ("ENV 2", {});
     for (int i = 0; i < 4; ++i)
-        env2Knobs[i] = addKnob (juce::String ("e2_") + "adsr" [i], kEnvelopeLabels[i], palette::teal, {});
+        env2Knobs[i] = addKnob (juce::String ("e2_") + kEnvelopeStages[i], kEnvelopeLabels[i], palette::teal, {});
 
     env3Card = addCard ("ENV 3", {});
     for (int i = 0; i < 4; ++i)
-        env3Knobs[i] = addKnob (juce::String ("e3_") + "adsr" [i], kEnvelopeLabels[i], palette::hot, {});
+        env3Knobs[i] = addKnob (juce::String ("e3_") + kEnvelopeStages[i], kEnvelopeLabels[i], palette::hot, {});
 
     loopToggle = addToggle ("e3_loop", "LOOP", utf8 ("Envelopen b\xc3\xb6rjar om n\xc3\xa4r den \xc3\xa4r klar: en l\xc3\xa5ngsam, formbar LFO."));
 
