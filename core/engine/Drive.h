@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/EngineMath.h"
+#include "core/engine/FastTanh.h"
 
 #include <cmath>
 
@@ -16,15 +17,6 @@ enum class DriveType
     crush,
     rectify
 };
-
-/** fastTanh written so that a loop of it vectorises (the branches of std::clamp keep the compiler
-    from it under strict floating point); the same operations, so the same result bit for bit. */
-inline float fastTanhVectorisable (float x) noexcept
-{
-    const auto c = selectFloat (x < -4.5f, -4.5f, selectFloat (x > 4.5f, 4.5f, x));
-    const auto c2 = c * c;
-    return c * (27.0f + c2) / (27.0f + 9.0f * c2);
-}
 
 /** Rounds half away from zero, for |y| < 2^31 (the crusher's values stay below 2^13). */
 inline float roundHalfAway (float y) noexcept
@@ -55,7 +47,7 @@ struct DriveShape
     float apply (float x) const noexcept
     {
         if constexpr (T == DriveType::tube)
-            return fastTanhVectorisable (gain * x + offset) / norm * 1.3f;
+            return fastTanh (gain * x + offset) / norm * 1.3f;
         else if constexpr (T == DriveType::fold)
         {
             // Four folds at most; once inside -1..1 a fold changes nothing, so all four can run.
@@ -65,7 +57,7 @@ struct DriveShape
             return 0.8f * y;
         }
         else if constexpr (T == DriveType::crush)
-            return roundHalfAway (fastTanhVectorisable ((1.0f + 2.0f * amount) * x) * steps) / steps;
+            return roundHalfAway (fastTanh ((1.0f + 2.0f * amount) * x) * steps) / steps;
         else if constexpr (T == DriveType::rectify)
             return x + (2.0f * std::abs (x) - 0.5f - x) * amount;
         else
