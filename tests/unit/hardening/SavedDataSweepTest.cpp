@@ -24,6 +24,8 @@ enum class Route
     file
 };
 
+void PrintTo (Route route, std::ostream* out) { *out << (route == Route::state ? "saved state" : "user preset file"); }
+
 constexpr juce::int64 kPresetFileCap = 1 << 20;
 
 juce::MemoryBlock wrappedText (const void* text, size_t size)
