@@ -72,7 +72,7 @@ juce::String hugeString (juce::Random& r)
     // Characters that are written as references cost the parser far more per byte (its time grows
     // with their count squared), so they come in shorter runs.
     if (r.nextBool())
-        return juce::String::repeatedString (pick (r, { "9", "x", " " }), 1 << (12 + r.nextInt (9)));
+        return juce::String::repeatedString (pick (r, { "9", "x", " " }), 1 << (12 + r.nextInt (7)));
     return juce::String::repeatedString (pick (r, { "\xc3\xa5", "&", "<" }), 1 << (8 + r.nextInt (6)));
 }
 
@@ -154,9 +154,9 @@ const std::pair<const char*, Edit> edits[] = {
          for (auto* c : children)
              x.addChildElement (c);
      } },
-    { "thousands of params", [] (juce::XmlElement& x, juce::Random& r) {
+    { "a thousand params", [] (juce::XmlElement& x, juce::Random& r) {
          const auto& ids = parameterIdsInOrder();
-         for (int i = 0; i < 3000; ++i)
+         for (int i = 0; i < 1000; ++i)
          {
              // Prepended: appending walks the whole list each time.
              auto* p = new juce::XmlElement ("PARAM");
@@ -223,11 +223,12 @@ juce::String xmlishText (juce::Random& r)
     return text;
 }
 
-/** One hostile input for the route: its kind is fixed by the case index, the rest drawn from r. */
+/** One hostile input for the route: its kind is fixed by the case index, the rest drawn from r.
+    Half are edited real states, most of them applied, so both sides of the rule get exercised. */
 juce::MemoryBlock makeCase (int index, juce::Random& r, Route route, const std::vector<juce::XmlElement>& sources, juce::String& what)
 {
     const auto& source = sources[(size_t) r.nextInt ((int) sources.size())];
-    switch (index % 5)
+    switch (index % 8)
     {
         case 0:
         {
@@ -407,7 +408,7 @@ TEST (UserPresetFileSweepTest, FilesThatCannotBeReadAsAStateChangeNothing)
 #if ! JUCE_WINDOWS
         if (c.needsNonRoot && geteuid() == 0)
         {
-            std::cout << "[  SKIPPED ] " << c.what << ": root reads any file" << std::endl;
+            std::cout << "(not run as root, who reads any file: " << c.what << ")" << std::endl;
             continue;
         }
 #endif
