@@ -1,6 +1,7 @@
 #include "core/processor/VelkorProcessor.h"
+#include "editor/VelkorEditor.h"
 
 juce::AudioProcessorEditor* VelkorProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelkorEditor (*this);
 }

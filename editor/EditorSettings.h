@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The per-user settings file that remembers the interface language under the key "sprak". It is
+    opened each time it is needed and closed again at once, so editors never hold it open. */
+juce::PropertiesFile::Options makeSettingsOptions();
+
+/** Whether an opening editor shows English: a stored "en" (exactly) gives English, any other
+    stored value Swedish; without a stored value, English unless the system language is Swedish. */
+bool chooseEnglish (const juce::String& storedLanguage, const juce::String& userLanguage, const juce::String& displayLanguage);
+
+/** The stored language, empty when there is no file or no key. */
+juce::String readStoredLanguage();
+
+/** Writes "en" or "sv" at once; a failure to write is ignored. */
+void storeLanguage (bool english);

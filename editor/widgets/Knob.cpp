@@ -1,0 +1,64 @@
+#include "editor/widgets/Knob.h"
+
+#include "editor/EditorFont.h"
+#include "editor/Palette.h"
+#include "editor/Translation.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kTextStripHeight = 26;
+constexpr int kLabelHeight = 12;
+} // namespace
+
+Knob::Knob()
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
+    slider.setDoubleClickReturnValue (false, 0.0);
+    slider.onValueChange = [this] { repaint(); };
+    addAndMakeVisible (slider);
+}
+
+Knob::~Knob() = default;
+
+void Knob::attach (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& labelText)
+{
+    attachment.reset();
+    slider.setDoubleClickReturnValue (false, 0.0);
+    label = labelText;
+
+    // JUCE's attachment asserts on an unknown ID, so the lookup comes first.
+    if (auto* parameter = tree.getParameter (parameterId))
+    {
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto normalisedDefault = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
+        const auto defaultValue = range.snapToLegalValue (range.convertFrom0to1 (normalisedDefault));
+        slider.setDoubleClickReturnValue (true, (double) defaultValue);
+    }
+
+    repaint();
+}
+
+void Knob::resized()
+{
+    slider.setBounds (0, 0, getWidth(), std::max (getHeight() - kTextStripHeight, 0));
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    auto strip = getLocalBounds().removeFromBottom (std::min (getHeight(), kTextStripHeight));
+    const auto labelArea = strip.removeFromTop (std::min (strip.getHeight(), kLabelHeight));
+
+    g.setColour (palette::dimText);
+    g.setFont (editorFont (9.5f));
+    g.drawText (tr (label), labelArea, juce::Justification::centred, true);
+
+    g.setColour (palette::text);
+    g.setFont (editorFont (11.0f, true));
+    g.drawText (slider.getTextFromValue (slider.getValue()), strip, juce::Justification::centred, true);
+}

@@ -1,0 +1,160 @@
+// Writes PNG pictures of the editor in Swedish and in English, so it can be looked at without a
+// host: velkor_editor_snapshot <folder>. Run it under a display (xvfb-run -a on a headless box).
+
+#include "core/processor/VelkorProcessor.h"
+#include "editor/AboutOverlay.h"
+#include "editor/KrevLnF.h"
+#include "editor/Palette.h"
+#include "editor/Translation.h"
+#include "editor/VelkorEditor.h"
+#include "editor/pages/Page.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+/** One of each control, as the pages use them. */
+class SamplerPage : public Page
+{
+public:
+    explicit SamplerPage (VelkorProcessor& p)
+        : Page (p)
+    {
+        chamber = addCard ("KAMMARE A", "hidden by the die");
+        addDice (chamber, "a", palette::accent);
+        level = addKnob ("a_niva", juce::String::fromUTF8 ("NIV\xc3\x85"), palette::accent, "VRID");
+        octave = addKnob ("a_okt", "OKTAV", palette::teal, {});
+        envelope = addKnob ("f1_env", "env 2", palette::hot, {});
+        disabled = addKnob ("a_fin", "FIN", palette::steel, {});
+        disabled->setEnabled (false);
+        table = addCombo ("a_tab", juce::String::fromUTF8 ("Vilken v\xc3\xa5gtabell. Alla 24 \xc3\xa4r framr\xc3\xa4knade i VELKOR."));
+        shape = addCombo ("lfo1_form", {});
+        retrigger = addToggle ("lfo1_om", "OMSTART", {});
+        pingPong = addToggle ("dl_pingpong", "PING-PONG", {});
+        steps = addCard ("STEGVERK", "kan loopa");
+        for (int face = 1; face <= 6; ++face)
+        {
+            auto& die = faces.emplace_back (std::make_unique<DiceButton>());
+            die->face = face;
+            addAndMakeVisible (*die);
+        }
+    }
+
+    void resized() override
+    {
+        chamber->setBounds (10, 10, 420, 180);
+        table->setBounds (22, 36, 190, 26);
+        shape->setBounds (222, 36, 140, 26);
+        level->setBounds (22, 72, 72, 96);
+        octave->setBounds (102, 72, 72, 96);
+        envelope->setBounds (182, 72, 72, 96);
+        disabled->setBounds (262, 72, 72, 96);
+        retrigger->setBounds (342, 80, 78, 26);
+        pingPong->setBounds (342, 114, 78, 26);
+        steps->setBounds (440, 10, 250, 180);
+        for (int i = 0; i < (int) faces.size(); ++i)
+            faces[(size_t) i]->setBounds (452 + (i % 3) * 76, 40 + (i / 3) * 72, 64, 64);
+        placeDice();
+    }
+
+private:
+    widgets::Card* chamber = nullptr;
+    widgets::Card* steps = nullptr;
+    Knob* level = nullptr;
+    Knob* octave = nullptr;
+    Knob* envelope = nullptr;
+    Knob* disabled = nullptr;
+    ParamCombo* table = nullptr;
+    ParamCombo* shape = nullptr;
+    ParamToggle* retrigger = nullptr;
+    ParamToggle* pingPong = nullptr;
+    std::vector<std::unique_ptr<DiceButton>> faces;
+};
+
+/** Paints the window background behind a component that has none of its own. */
+class Backdrop : public juce::Component
+{
+public:
+    explicit Backdrop (juce::Component& child)
+    {
+        setLookAndFeel (&lookAndFeel);
+        addAndMakeVisible (child);
+    }
+
+    ~Backdrop() override { setLookAndFeel (nullptr); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (palette::background); }
+
+private:
+    KrevLnF lookAndFeel;
+};
+
+bool writePng (juce::Component& component, const juce::File& file, float scale = 1.0f)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    const auto written = stream.openedOk() && png.writeImageToStream (image, stream);
+    std::cout << (written ? "wrote " : "could not write ") << file.getFullPathName() << std::endl;
+    return written;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: velkor_editor_snapshot <output folder>" << std::endl;
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << argv[1] << std::endl;
+        return 1;
+    }
+
+    VelkorProcessor processor;
+    auto allWritten = true;
+
+    for (const auto english : { false, true })
+    {
+        const juce::String suffix = english ? "en" : "sv";
+
+        {
+            // The editor opens in the user's stored language; the picture's language is set on the
+            // process-wide state instead of in the settings file, which stays untouched.
+            VelkorEditor editor (processor);
+            englishFlag() = english;
+            languageInitialised = true;
+            editor.rebuildContent();
+            allWritten = writePng (editor, folder.getChildFile ("editor-" + suffix + ".png")) && allWritten;
+        }
+
+        AboutOverlay about;
+        about.title = "VELKOR";
+        about.subtitle = tr ("kraftverket i Grandoverket") + juce::String::fromUTF8 (" \xc2\xb7 v1.1");
+        about.setBounds (0, 0, VelkorEditor::kDesignWidth, VelkorEditor::kDesignHeight);
+        {
+            Backdrop backdrop (about);
+            backdrop.setSize (VelkorEditor::kDesignWidth, VelkorEditor::kDesignHeight);
+            allWritten = writePng (backdrop, folder.getChildFile ("about-" + suffix + ".png")) && allWritten;
+        }
+
+        SamplerPage page (processor);
+        translateTree (&page);
+        page.setBounds (0, 0, 700, 200);
+        {
+            Backdrop backdrop (page);
+            backdrop.setSize (700, 200);
+            allWritten = writePng (backdrop, folder.getChildFile ("widgets-" + suffix + ".png"), 2.0f) && allWritten;
+        }
+    }
+
+    return allWritten ? 0 : 1;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/Translation.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+/** Sets the process-wide interface language for one test and puts the previous state back. */
+class ScopedLanguage
+{
+public:
+    ScopedLanguage (bool english, bool initialised = true)
+        : savedFlag (englishFlag()),
+          savedInitialised (languageInitialised)
+    {
+        englishFlag() = english;
+        languageInitialised = initialised;
+    }
+
+    ~ScopedLanguage()
+    {
+        englishFlag() = savedFlag;
+        languageInitialised = savedInitialised;
+    }
+
+private:
+    bool savedFlag;
+    bool savedInitialised;
+};
+
+/** Points HOME at a fresh folder, so the editor's settings file lands there and not in the
+    user's home, whoever runs the tests. */
+class ScopedHome
+{
+public:
+    ScopedHome()
+    {
+        if (const char* old = std::getenv ("HOME"))
+            savedHome = old;
+
+        folder = juce::File::createTempFile ("velkor-editor-home");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (savedHome)
+            setenv ("HOME", savedHome->c_str(), 1);
+        else
+            unsetenv ("HOME");
+
+        folder.deleteRecursively();
+    }
+
+    juce::File folder;
+
+private:
+    std::optional<std::string> savedHome;
+};
+
+/** A mouse event on the component at its centre, for calling mouse handlers directly. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, int numberOfClicks = 1)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             centre,
+                             juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component,
+                             &component,
+                             now,
+                             centre,
+                             now,
+                             numberOfClicks,
+                             false);
+}
+
+/** The first direct child of the given type, or null. */
+template <typename Type>
+Type* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+    return nullptr;
+}
+
+inline juce::String utf8Text (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
