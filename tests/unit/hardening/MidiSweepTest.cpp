@@ -107,13 +107,23 @@ int randomPosition (juce::Random& r, int numSamples)
     }
 }
 
+/** Time order, events at one position kept in their order. An insertion sort: std::stable_sort
+    takes its buffer through nothrow new, which the allocation counter's delete frees as malloc'd
+    memory, and AddressSanitizer stops on that. */
+std::vector<Event> inTimeOrder (std::vector<Event> events)
+{
+    for (size_t i = 1; i < events.size(); ++i)
+        for (size_t j = i; j > 0 && events[j].position < events[j - 1].position; --j)
+            std::swap (events[j], events[j - 1]);
+    return events;
+}
+
 /** The events in time order, written byte for byte: MidiBuffer::addEvent would drop a message
     that starts with a data byte and trim truncated ones, but a host's buffer may hold anything. */
-juce::MidiBuffer rawMidi (std::vector<Event> events)
+juce::MidiBuffer rawMidi (const std::vector<Event>& events)
 {
-    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.position < b.position; });
     juce::MidiBuffer midi;
-    for (const auto& e : events)
+    for (const auto& e : inTimeOrder (events))
     {
         const int offset = midi.data.size();
         midi.data.insertMultiple (offset, 0, (int) (sizeof (int32_t) + sizeof (uint16_t) + e.bytes.size()));
@@ -126,9 +136,9 @@ juce::MidiBuffer rawMidi (std::vector<Event> events)
 }
 
 /** Guards rawMidi against a change of the buffer's private layout. */
-::testing::AssertionResult holdsExactly (const juce::MidiBuffer& midi, std::vector<Event> events)
+::testing::AssertionResult holdsExactly (const juce::MidiBuffer& midi, const std::vector<Event>& unordered)
 {
-    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.position < b.position; });
+    const auto events = inTimeOrder (unordered);
     size_t i = 0;
     for (const auto m : midi)
     {

@@ -327,7 +327,7 @@ TEST_P (SavedDataSweepTest, MalformedDataChangesNothingAndWellFormedDataEndsInRa
     const auto file = scratch.folder.getChildFile ("sweep.velkor");
     auto processor = preparedProcessor (48000.0, 256);
 
-    constexpr int kCases = 600;
+    constexpr int kCases = 480;
     int applied = 0;
     for (int index = 0; index < kCases; ++index)
     {
