@@ -162,10 +162,11 @@ struct MidiConfig
 
 void PrintTo (const MidiConfig& config, std::ostream* out) { *out << config.what; }
 
+// A plucked sound, a bass and a lead: each speaks at once, so the streams are heard.
 const MidiConfig configs[] = {
-    { "Poly44k", 44100.0, 512, 2, 0, 0 },
+    { "Poly44k", 44100.0, 512, 2, 180, 0 },
     { "Mono48k", 48000.0, 64, 2, 8, 1 },
-    { "LegatoMonoOutput96k", 96000.0, 1, 1, 150, 2 },
+    { "LegatoMonoOutput96k", 96000.0, 1, 1, 100, 2 },
 };
 
 /** Host block sizes, from empty through odd ones to larger than announced. */
