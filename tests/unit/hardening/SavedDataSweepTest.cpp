@@ -421,8 +421,7 @@ TEST (UserPresetFileSweepTest, FilesThatCannotBeReadAsAStateChangeNothing)
     }
 }
 
-// Fails today: the root check ignores case, so such a file pushes an undo snapshot before it is refused.
-TEST (UserPresetFileSweepTest, DISABLED_RootsThatDifferOnlyInCaseChangeNothing)
+TEST (UserPresetFileSweepTest, RootsThatDifferOnlyInCaseChangeNothing)
 {
     ScratchFolder scratch;
     auto processor = preparedProcessor (48000.0, 256);
@@ -471,8 +470,7 @@ bool loadOpensFifo (const juce::File& fifo, const std::function<void()>& load)
 }
 } // namespace
 
-// Fails today (hangs without the watcher): a FIFO passes existsAsFile, and a DOCTYPE's SYSTEM file is opened.
-TEST (UserPresetFileSweepTest, DISABLED_FilesThatAreNotPlainFilesAreNeverOpened)
+TEST (UserPresetFileSweepTest, FilesThatAreNotPlainFilesAreNeverOpened)
 {
     ScratchFolder scratch;
     const auto fifo = scratch.folder.getChildFile ("ror.velkor");
