@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace hostile;
@@ -184,4 +185,35 @@ TEST (HostStressTest, TwoInstancesRenderAtOnceOnTwoThreads)
         instance.plugin.reset();
     }
     RecordProperty ("blocks", instances[0].blocks + instances[1].blocks);
+}
+
+// The editor is opened and closed on the message thread while a host's audio thread renders.
+TEST (HostStressTest, EditorOpensAndClosesWhileAudioRenders)
+{
+    const uint32_t seed = sweepSeed (4099u);
+    SCOPED_TRACE (seedTrace (seed));
+    HostedPlugin plugin;
+    (*plugin).setCurrentProgram (1);
+
+    std::atomic<bool> done { false };
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    std::thread audio ([&] {
+        BlockDriver driver (*plugin, caseRandom (seed, 0), 512);
+        while (! done && result)
+            result = driver.render (4800, 256, 2400);
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_TRUE (result);
 }
