@@ -4,6 +4,7 @@
 
 #include "core/processor/VelkorProcessor.h"
 #include "editor/VelkorEditor.h"
+#include "tests/unit/editor/TolerantXErrors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,7 @@ void editorIdleBench (benchmark::State& state)
         return;
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    tolerateXErrors();
     VelkorProcessor processor;
     VelkorEditor editor (processor);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);

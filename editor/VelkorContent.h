@@ -66,9 +66,9 @@ public:
     juce::TextButton undoButton;
     std::array<std::unique_ptr<widgets::MacroKnob>, 8> macroKnobs;
     std::array<juce::TextButton, 3> pageTabs;
-    MotorPage motorPage;
-    MotionPage motionPage;
-    FxPage fxPage;
+    MotorPage motorPage { processor };
+    MotionPage motionPage { processor };
+    FxPage fxPage { processor };
     AboutOverlay aboutOverlay;
     juce::Rectangle<int> meterBounds;
     juce::Rectangle<int> macroStripBounds;

@@ -4,9 +4,11 @@
 #include "editor/Palette.h"
 #include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/EditorTestSupport.h"
+#include "tests/unit/editor/TolerantXErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -19,6 +21,7 @@ struct VelkorContentTest : testing::Test
 {
     VelkorContentTest()
     {
+        tolerateXErrors(); // the save prompt is a window of its own
         content->setBounds (0, 0, 1100, 720);
         content->timerCallback();
     }
@@ -48,6 +51,22 @@ struct VelkorContentTest : testing::Test
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 values[ranged->paramID] = processor.apvts.getRawParameterValue (ranged->paramID)->load();
         return values;
+    }
+
+    /** Undo takes a value back through its normalised position, which can move it by a rounding
+        step; a saved file must come back exactly. */
+    static testing::AssertionResult sameValues (const std::map<juce::String, float>& expected, const std::map<juce::String, float>& actual, float tolerance = 0.0f)
+    {
+        juce::String differing;
+        for (const auto& [id, value] : expected)
+        {
+            const auto found = actual.find (id);
+            if (found == actual.end() || std::abs (found->second - value) > tolerance * std::max (1.0f, std::abs (value)))
+                differing << id << " " << value << " -> " << (found == actual.end() ? juce::String ("none") : juce::String (found->second)) << "; ";
+        }
+        if (differing.isEmpty() && expected.size() == actual.size())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << differing;
     }
 
     juce::String soundName() const
@@ -152,9 +171,13 @@ TEST_F (VelkorContentTest, ChoosingACategoryListsItsPresetsWithoutLoading)
 
 TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyTheLoadsSnapshot)
 {
-    const int first = presetInAnotherCategory (processor.currentProgram.load());
+    // Two neighbours in a category other than that of preset 0, so that changes both across and
+    // within a category are seen.
+    int first = -1;
+    for (int i = 0; i + 1 < presetCount() && first < 0; ++i)
+        if (categoryIdOf (i) != categoryIdOf (0) && categoryIdOf (i + 1) == categoryIdOf (i))
+            first = i;
     ASSERT_GE (first, 0);
-    const int second = presetInAnotherCategory (first);
 
     struct Case
     {
@@ -163,14 +186,15 @@ TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyThe
         int expected;
     };
     const Case cases[] = {
-        { "host program change", [&] { processor.setCurrentProgram (first); }, first },
+        { "host, another category", [&] { processor.setCurrentProgram (first); }, first },
+        { "host, same category", [&] { processor.setCurrentProgram (first + 1); }, first + 1 },
         { "preset box", [&] {
-             content->categoryBox.setSelectedId (categoryIdOf (second), juce::sendNotificationSync);
-             content->presetBox.setSelectedId (second + 1, juce::sendNotificationSync);
+             content->categoryBox.setSelectedId (categoryIdOf (0), juce::sendNotificationSync);
+             content->presetBox.setSelectedId (1, juce::sendNotificationSync);
          },
-          second },
-        { "next button", [&] { content->nextButton.onClick(); }, second + 1 },
-        { "host program change back", [&] { processor.setCurrentProgram (first); }, first },
+          0 },
+        { "next button", [&] { content->nextButton.onClick(); }, 1 },
+        { "previous button", [&] { content->prevButton.onClick(); }, 0 },
     };
 
     for (const auto& c : cases)
@@ -224,16 +248,16 @@ TEST_F (VelkorContentTest, SpinRandomizeAllAndUndoAreOneStepEach)
 
     content->randomizeAllButton.onClick();
     EXPECT_EQ (processor.undoSnapshots.size(), 2u);
-    EXPECT_NE (parameterValues(), spun);
+    EXPECT_FALSE (sameValues (spun, parameterValues(), 1.0e-6f));
 
     content->undoButton.onClick();
     EXPECT_EQ (processor.undoSnapshots.size(), 1u);
-    EXPECT_EQ (parameterValues(), spun);
+    EXPECT_TRUE (sameValues (spun, parameterValues(), 1.0e-6f));
     content->timerCallback();
     EXPECT_TRUE (content->undoButton.isEnabled());
 
     content->undoButton.onClick();
-    EXPECT_EQ (parameterValues(), original);
+    EXPECT_TRUE (sameValues (original, parameterValues(), 1.0e-6f));
     content->timerCallback();
     EXPECT_FALSE (content->undoButton.isEnabled());
 }
@@ -263,11 +287,11 @@ TEST_F (VelkorContentTest, SavedSoundIsListedAndLoadsBackExactly)
     EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
 
     processor.loadFactoryPreset (0);
-    ASSERT_NE (parameterValues(), saved);
+    ASSERT_FALSE (sameValues (saved, parameterValues()));
     const auto steps = processor.undoSnapshots.size();
 
     content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (parameterValues(), saved);
+    EXPECT_TRUE (sameValues (saved, parameterValues()));
     EXPECT_EQ (soundName(), utf8Text ("Min f\xc3\xb6rsta bas"));
     EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
     EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
