@@ -11,19 +11,21 @@ juce::String utf8 (const char* text)
 }
 
 constexpr const char* kEnvelopeLabels[4] = { "ATTACK", "DECAY", "SUSTAIN", "RELEASE" };
+constexpr char kEnvelopeStages[4] = { 'a', 'd', 's', 'r' };
 constexpr int kStepKnobHeight = 66;
 } // namespace
 
 MotionPage::MotionPage (VelkorProcessor& processorToUse)
-    : Page (processorToUse)
+    : Page (processorToUse),
+      stepEditor (processorToUse)
 {
     env2Card = addCard ("ENV 2", {});
     for (int i = 0; i < 4; ++i)
-        env2Knobs[i] = addKnob (juce::String ("e2_") + "adsr" [i], kEnvelopeLabels[i], palette::teal, {});
+        env2Knobs[i] = addKnob (juce::String ("e2_") + kEnvelopeStages[i], kEnvelopeLabels[i], palette::teal, {});
 
     env3Card = addCard ("ENV 3", {});
     for (int i = 0; i < 4; ++i)
-        env3Knobs[i] = addKnob (juce::String ("e3_") + "adsr" [i], kEnvelopeLabels[i], palette::hot, {});
+        env3Knobs[i] = addKnob (juce::String ("e3_") + kEnvelopeStages[i], kEnvelopeLabels[i], palette::hot, {});
 
     loopToggle = addToggle ("e3_loop", "LOOP", utf8 ("Envelopen b\xc3\xb6rjar om n\xc3\xa4r den \xc3\xa4r klar: en l\xc3\xa5ngsam, formbar LFO."));
 
@@ -39,6 +41,7 @@ MotionPage::MotionPage (VelkorProcessor& processorToUse)
     }
 
     stepCard = addCard ("STEGVERK", {});
+    addAndMakeVisible (stepEditor);
     stepLengthKnob = addKnob ("steg_len", utf8 ("L\xc3\x84NGD"), palette::teal, {});
     stepGlideKnob = addKnob ("steg_glid", "GLID", palette::teal, {});
     stepRateBox = addCombo ("steg_takt", {});
@@ -51,6 +54,12 @@ MotionPage::MotionPage (VelkorProcessor& processorToUse)
     addDice (lfoCards[1], "lfo2", palette::accent);
     addDice (stepCard, "steg", palette::teal);
     addDice (slotCard, "sladdar", palette::accent);
+
+    for (int i = 0; i < kNumSlots; ++i)
+    {
+        slotRows[i] = std::make_unique<widgets::SlotRow> (processorToUse, i);
+        addAndMakeVisible (*slotRows[i]);
+    }
 }
 
 MotionPage::~MotionPage() = default;
@@ -80,11 +89,17 @@ void MotionPage::resized()
     }
 
     stepCard->setBounds (0, 120, 1090, 140);
+    stepEditor.setBounds (12, 150, 860, 100);
     stepRateBox->setBounds (884, 154, 80, 22);
     stepLengthKnob->setBounds (884, 182, kKnobWidth, kStepKnobHeight);
     stepGlideKnob->setBounds (948, 182, kKnobWidth, kStepKnobHeight);
 
     slotCard->setBounds (0, 268, 1090, 248);
+
+    // Slots 1 to 8 down the left column, 9 to 16 down the right.
+    juce::Rectangle<int> columns[2] = { { 10, 300, 529, 208 }, { 551, 300, 529, 208 } };
+    for (int i = 0; i < kNumSlots; ++i)
+        slotRows[i]->setBounds (columns[i / 8].removeFromTop (26));
 
     placeDice();
 }

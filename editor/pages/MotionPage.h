@@ -1,6 +1,10 @@
 #pragma once
 
 #include "editor/pages/Page.h"
+#include "editor/widgets/SlotRow.h"
+#include "editor/widgets/StepEditor.h"
+
+#include <memory>
 
 class VelkorProcessor;
 
@@ -14,6 +18,9 @@ public:
 
     void resized() override;
 
+    static constexpr int kNumSlots = 16;
+
+    widgets::StepEditor stepEditor;
     widgets::Card* env2Card = nullptr;
     widgets::Card* env3Card = nullptr;
     widgets::Card* lfoCards[2] {};
@@ -29,6 +36,7 @@ public:
     ParamCombo* stepRateBox = nullptr;
     ParamToggle* loopToggle = nullptr;
     ParamToggle* lfoRestartToggles[2] {};
+    std::unique_ptr<widgets::SlotRow> slotRows[kNumSlots]; // owned here, not by Page
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MotionPage)

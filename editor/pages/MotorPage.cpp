@@ -14,7 +14,9 @@ constexpr int kChamberTop[2] = { 0, 258 };
 } // namespace
 
 MotorPage::MotorPage (VelkorProcessor& processorToUse)
-    : Page (processorToUse)
+    : Page (processorToUse),
+      waveA (processorToUse, false),
+      waveB (processorToUse, true)
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -37,6 +39,9 @@ MotorPage::MotorPage (VelkorProcessor& processorToUse)
         dials[7] = addKnob (prefix + "det", "DETUNE", colour, {});
         dials[8] = addKnob (prefix + "sprid", "STEREO", colour, {});
     }
+
+    addAndMakeVisible (waveA);
+    addAndMakeVisible (waveB);
 
     hubCard = addCard ("NAV", {});
     hubKnobs[0] = addKnob ("nav_kvot", "KVOT", palette::hot, utf8 ("Navets frekvens i f\xc3\xb6rh\xc3\xa5llande till tonen."));
@@ -101,6 +106,7 @@ void MotorPage::resized()
         auto* const* dials = chamberKnobs[c];
 
         chamberCards[c]->setBounds (0, y0, 430, 250);
+        (c == 0 ? waveA : waveB).setBounds (10, y0 + 30, 190, 88);
         tableBoxes[c]->setBounds (208, y0 + 30, 212, 24);
         warpBoxes[c]->setBounds (208, y0 + 60, 82, 24);
         dials[0]->setBounds (298, y0 + 58, kKnobWidth, kKnobHeight);

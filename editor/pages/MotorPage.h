@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/pages/Page.h"
+#include "editor/widgets/WaveView.h"
 
 class VelkorProcessor;
 
@@ -14,6 +15,8 @@ public:
 
     void resized() override;
 
+    widgets::WaveView waveA;
+    widgets::WaveView waveB;
     widgets::Card* chamberCards[2] {};
     ParamCombo* tableBoxes[2] {};
     ParamCombo* warpBoxes[2] {};

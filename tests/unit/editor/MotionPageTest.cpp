@@ -57,5 +57,25 @@ TEST (MotionPageTest, EveryControlCardAndDieStandsWhereTheLayoutTableSays)
     MotionPage page (processor);
     page.setBounds (0, 0, 1090, 516);
 
-    expectLayout (page, processor, motionRows(), motionCards, 0);
+    expectLayout (page, processor, motionRows(), motionCards, 1 + MotionPage::kNumSlots);
+    EXPECT_EQ (page.stepEditor.getBounds(), juce::Rectangle<int> (12, 150, 860, 100));
+}
+
+TEST (MotionPageTest, SlotRowsFillTwoColumnsInOrderAndBindTheirOwnSlot)
+{
+    VelkorProcessor processor;
+    MotionPage page (processor);
+    page.setBounds (0, 0, 1090, 516);
+
+    for (int i = 0; i < MotionPage::kNumSlots; ++i)
+    {
+        auto& row = *page.slotRows[i];
+        const auto slot = "m" + juce::String (i + 1) + "_";
+        const int x = i < 8 ? 10 : 551;
+        EXPECT_EQ (row.getBounds(), juce::Rectangle<int> (x, 300 + 26 * (i % 8), 529, 26)) << slot;
+        EXPECT_EQ (row.slotIndex, i);
+        expectBoundTo (row.sourceBox, processor, slot + "kalla");
+        expectBoundTo (row.targetBox, processor, slot + "mal");
+        expectBoundTo (row.amountSlider, processor, slot + "mangd");
+    }
 }

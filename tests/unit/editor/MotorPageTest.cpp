@@ -100,5 +100,13 @@ TEST (MotorPageTest, EveryControlCardAndDieStandsWhereTheLayoutTableSays)
     MotorPage page (processor);
     page.setBounds (0, 0, 1090, 516);
 
-    expectLayout (page, processor, motorRows(), motorCards, 0);
+    expectLayout (page, processor, motorRows(), motorCards, 2);
+
+    // Each display shows its own chamber: its frame number follows that chamber's position only.
+    EXPECT_EQ (page.waveA.getBounds(), juce::Rectangle<int> (10, 30, 190, 88));
+    EXPECT_EQ (page.waveB.getBounds(), juce::Rectangle<int> (10, 288, 190, 88));
+    processor.apvts.getParameter ("a_pos")->setValueNotifyingHost (0.0f);
+    processor.apvts.getParameter ("b_pos")->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (page.waveA.getCaption().endsWith (" 1/64")) << page.waveA.getCaption();
+    EXPECT_TRUE (page.waveB.getCaption().endsWith (" 64/64")) << page.waveB.getCaption();
 }

@@ -49,8 +49,12 @@ inline void expectBoundTo (juce::Component& control, VelkorProcessor& processor,
         parameter->setValueNotifyingHost (normalised);
         const auto value = parameter->convertFrom0to1 (normalised);
 
+        auto* slider = dynamic_cast<juce::Slider*> (&control);
         if (auto* knob = dynamic_cast<Knob*> (&control))
-            EXPECT_NEAR (knob->slider.getValue(), value, 1.0e-4 * juce::jmax (1.0f, std::abs (value))) << parameterId;
+            slider = &knob->slider;
+
+        if (slider != nullptr)
+            EXPECT_NEAR (slider->getValue(), value, 1.0e-4 * juce::jmax (1.0f, std::abs (value))) << parameterId;
         else if (auto* combo = dynamic_cast<ParamCombo*> (&control))
             EXPECT_EQ (combo->getSelectedItemIndex(), juce::roundToInt (value)) << parameterId;
         else if (auto* toggle = dynamic_cast<ParamToggle*> (&control))
@@ -106,14 +110,14 @@ inline void expectLayout (Page& page, VelkorProcessor& processor, const std::vec
             const auto card = std::find_if (cards.begin(), cards.end(), [die] (const CardRow& c) {
                 return c.hasDie && die->getBounds() == juce::Rectangle<int> (c.bounds.getRight() - 32, c.bounds.getY() + 6, 22, 22);
             });
-            ASSERT_NE (card, cards.end()) << "die at " << die->getBounds().toString();
+            ASSERT_TRUE (card != cards.end()) << "die at " << die->getBounds().toString();
             EXPECT_EQ (die->colour, card->dieColour) << card->title;
             dice.push_back (die);
         }
         else if (auto* card = dynamic_cast<widgets::Card*> (child))
         {
             const auto row = std::find_if (cards.begin(), cards.end(), [card] (const CardRow& c) { return c.bounds == card->getBounds(); });
-            ASSERT_NE (row, cards.end()) << "card at " << card->getBounds().toString();
+            ASSERT_TRUE (row != cards.end()) << "card at " << card->getBounds().toString();
             ++cardHits[(size_t) std::distance (cards.begin(), row)];
             EXPECT_EQ (card->title, juce::String::fromUTF8 (row->title));
             EXPECT_EQ (card->subtitle, juce::String::fromUTF8 (row->subtitle)) << row->title;
@@ -122,7 +126,7 @@ inline void expectLayout (Page& page, VelkorProcessor& processor, const std::vec
                  || dynamic_cast<ParamToggle*> (child) != nullptr)
         {
             const auto row = std::find_if (controls.begin(), controls.end(), [child] (const ControlRow& r) { return r.bounds == child->getBounds(); });
-            ASSERT_NE (row, controls.end()) << "control at " << child->getBounds().toString();
+            ASSERT_TRUE (row != controls.end()) << "control at " << child->getBounds().toString();
             ++controlHits[(size_t) std::distance (controls.begin(), row)];
             expectControlMatches (*child, *row, processor);
         }
