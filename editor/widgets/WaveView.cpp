@@ -23,14 +23,13 @@ constexpr int kTraceLevel = 2;
 } // namespace
 
 WaveView::WaveView (VelkorProcessor& processorToUse, bool showChamberB)
-    : processor (&processorToUse),
-      chamberB (showChamberB),
+    : chamberB (showChamberB),
       bank (kx::getSharedTableBank())
 {
     static_assert (std::size (kWatchedSuffixes) == std::tuple_size_v<decltype (rawValues)>);
 
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = processor->apvts.getRawParameterValue (chamberParamId (chamberB ? 1 : 0, kWatchedSuffixes[i]));
+        rawValues[i] = processorToUse.apvts.getRawParameterValue (chamberParamId (chamberB ? 1 : 0, kWatchedSuffixes[i]));
 
     startTimer (50);
 }

@@ -53,7 +53,6 @@ private:
 
     Settings readSettings() const;
 
-    VelkorProcessor* processor;
     const bool chamberB;
     std::shared_ptr<kx::TableBank> bank;
 

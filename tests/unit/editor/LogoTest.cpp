@@ -1,4 +1,5 @@
 #include "editor/widgets/Logo.h"
+#include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,12 @@ TEST (LogoTest, RotorLooksTheSameAfterAQuarterTurnAndRepaintsAlone)
     EXPECT_LE (largestDifference (reference, rotorPicture (quarter)), 2);
     EXPECT_LE (largestDifference (reference, rotorPicture (whole)), 2);
     EXPECT_GT (largestDifference (reference, rotorPicture (turned)), 64);
+
+    {
+        const ScopedAllocationCounter counter;
+        turned.advance (0.02f);
+        EXPECT_EQ (counter.count(), 0);
+    }
 
     // The hub is a disc of the background colour on the rotor's centre (24, 27).
     EXPECT_EQ (still.createComponentSnapshot (still.getLocalBounds()).getPixelAt (24, 27), juce::Colour (0xff0e1014));

@@ -1,6 +1,7 @@
 #include "editor/widgets/StepEditor.h"
 #include "core/processor/VelkorProcessor.h"
 #include "editor/Palette.h"
+#include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,22 @@ TEST_F (StepEditorTest, TheTimerRepaintsOnlyWhatMoved)
     EXPECT_EQ (probe.count(), 2);
     EXPECT_TRUE (covered ({ 0, 50, 6, 1 }));
     EXPECT_TRUE (covered ({ 0, 5, 6, 1 }));
+}
+
+TEST_F (StepEditorTest, TimerTicksAllocateNothing)
+{
+    editor->timerCallback();
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        setParameter (processor.apvts, "steg_2", 0.1f * (float) tick);
+        processor.engine.sequencerStep = tick;
+        processor.engine.sequencerValue = 0.3f * (float) tick;
+
+        const ScopedAllocationCounter counter;
+        editor->timerCallback();
+        EXPECT_EQ (counter.count(), 0) << tick;
+    }
 }
 
 TEST_F (StepEditorTest, PaintsDimmedStepsAndThePlayingStep)

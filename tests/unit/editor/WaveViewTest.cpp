@@ -3,6 +3,7 @@
 #include "core/processor/VelkorProcessor.h"
 #include "core/wavetables/HashRandom.h"
 #include "editor/Palette.h"
+#include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/EditorTestSupport.h"
 #include "tests/unit/editor/WidgetTestSupport.h"
 
@@ -186,6 +187,20 @@ TEST_F (WaveViewTest, EveryChangeOfItsOwnChamberRepaintsAndTheOtherChambersDoNot
     setParameter (processor.apvts, "a_vridm", 0.19f);
     view.timerCallback();
     EXPECT_EQ (probe.count(), 1);
+}
+
+TEST_F (WaveViewTest, TimerTicksAllocateNothing)
+{
+    widgets::WaveView view (processor, true);
+    view.stopTimer();
+
+    for (const float position : { 0.1f, 0.1f, 0.2f })
+    {
+        setParameter (processor.apvts, "b_pos", position);
+        const ScopedAllocationCounter counter;
+        view.timerCallback();
+        EXPECT_EQ (counter.count(), 0) << position;
+    }
 }
 
 TEST_F (WaveViewTest, PaintsEachChamberInItsColourOnItsBackground)
