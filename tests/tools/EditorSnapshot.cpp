@@ -8,6 +8,7 @@
 #include "editor/Translation.h"
 #include "editor/VelkorEditor.h"
 #include "editor/pages/Page.h"
+#include "tests/unit/editor/TolerantXErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -127,6 +128,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    tolerateXErrors(); // the save prompt is a window of its own
     VelkorProcessor processor;
     auto allWritten = true;
 
