@@ -164,6 +164,10 @@ int main (int argc, char** argv)
             processor.engine.outputPeak = 0.0f;
             processor.engine.activeVoiceCount = 0;
 
+            content->logo.onClick();
+            allWritten = writePng (editor, folder.getChildFile ("editor-about-" + suffix + ".png")) && allWritten;
+            content->aboutOverlay.setVisible (false);
+
             content->saveButton.onClick();
             if (auto* prompt = content->getSaveDialog())
             {
