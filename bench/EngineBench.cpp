@@ -43,8 +43,8 @@ ParameterBlock typicalPatch()
     return block;
 }
 
-/** Reports CPU seconds per second of audio at 48 kHz ("cpu_per_audio_s") and nanoseconds per
-    voice per output sample ("ns_per_voice_sample") with all notes held. */
+/** Reports CPU seconds per second of audio at 48 kHz ("cpu_per_audio_s") and CPU time per voice
+    per output sample ("per_voice_sample", printed with an SI prefix: 40n = 40 ns), all notes held. */
 void renderPatch (benchmark::State& state, const ParameterBlock& block, int numVoices)
 {
     SynthEngine engine;
@@ -64,7 +64,7 @@ void renderPatch (benchmark::State& state, const ParameterBlock& block, int numV
 
     const auto samples = (double) state.iterations() * kBlockSize;
     state.counters["cpu_per_audio_s"] = benchmark::Counter (samples / kSampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_voice_sample"] = benchmark::Counter (samples * numVoices * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_voice_sample"] = benchmark::Counter (samples * numVoices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["voices"] = engine.activeVoiceCount.load();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/engine/EngineMath.h"
-
 #include <cmath>
 
 namespace kx
@@ -31,6 +29,20 @@ inline float freeRunningLfoPhase (float phase, int numSamples, float rateHz, flo
 {
     const auto next = (float) numSamples * rateHz / sampleRate + phase;
     return next - std::floor (next);
+}
+
+/** A per-voice LFO advanced by one control step of len samples at rateHz: the new phase in
+    [0, 1) and whether it passed the end of a cycle (when the random shapes draw). */
+struct LfoStep
+{
+    float phase;
+    bool newCycle;
+};
+
+inline LfoStep voiceLfoStep (float phase, float rateHz, int len, float sampleRate) noexcept
+{
+    const auto next = phase + rateHz * (float) len / sampleRate;
+    return { next - std::floor (next), next >= 1.0f };
 }
 
 } // namespace kx

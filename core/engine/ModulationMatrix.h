@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/EngineMath.h"
+#include "core/fx/EffectsChain.h"
 #include "core/params/ParameterBlock.h"
 
 namespace kx
@@ -59,14 +60,6 @@ enum ModTarget : int
     kNumModTargets
 };
 
-/** The three effect sends of one render call, each 0..1. */
-struct EffectSends
-{
-    float chorus = 0.0f;
-    float delay = 0.0f;
-    float reverb = 0.0f;
-};
-
 /** True when a slot does something: a source, a target (both inside their lists; a slot whose
     index lies outside is ignored) and a non-zero amount. */
 inline bool isSlotActive (const SlotParams& slot) noexcept
@@ -93,18 +86,22 @@ inline bool isGlobalSource (const ParameterBlock& block, int source) noexcept
 {
     switch (source)
     {
-        case sourceLfo1: return ! block.lfos[0].om;
-        case sourceLfo2: return ! block.lfos[1].om;
+        case sourceLfo1:
+            return ! block.lfos[0].om;
+        case sourceLfo2:
+            return ! block.lfos[1].om;
         case sourceSequencer:
         case sourceModWheel:
-        case sourcePressure: return true;
-        default: return source >= sourceMacro1 && source < kNumModSources;
+        case sourcePressure:
+            return true;
+        default:
+            return source >= sourceMacro1 && source < kNumModSources;
     }
 }
 
 /** The effect sends of one render call: each mix parameter plus the global modulation aimed at
     it, kept in 0..1. */
-inline EffectSends globalSends (const ParameterBlock& block, const float (&sources)[kNumModSources]) noexcept
+inline EffectsChain::Sends globalSends (const ParameterBlock& block, const float (&sources)[kNumModSources]) noexcept
 {
     float sums[3] = {};
 

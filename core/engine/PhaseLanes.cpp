@@ -3,10 +3,10 @@
 #include "core/engine/EngineMath.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define KX_PHASE_LANES_SSE2 1
+#include <emmintrin.h>
+#define KX_PHASE_LANES_SSE2 1
 #else
-    #define KX_PHASE_LANES_SSE2 0
+#define KX_PHASE_LANES_SSE2 0
 #endif
 
 namespace kx

@@ -28,9 +28,9 @@ struct PhaseWarp
 {
     WarpMode mode = WarpMode::off;
     float amount = 0.0f;
-    float knee = 0.5f;      // bend: where the first half of the cycle ends
+    float knee = 0.5f; // bend: where the first half of the cycle ends
     float syncFactor = 1.0f;
-    float steps = 1024.0f;  // quantise: levels per cycle
+    float steps = 1024.0f; // quantise: levels per cycle
 
     static PhaseWarp make (int modeIndex, float warpAmount) noexcept
     {
@@ -39,7 +39,8 @@ struct PhaseWarp
         w.amount = clampFinite (warpAmount, 0.0f, 1.0f);
         w.knee = 0.5f - 0.48f * w.amount;
         w.syncFactor = 1.0f + 7.0f * w.amount;
-        w.steps = std::exp2 ((1.0f - w.amount) * 9.0f + 1.0f);
+        if (w.mode == WarpMode::quantise)
+            w.steps = std::exp2 ((1.0f - w.amount) * 9.0f + 1.0f);
         return w;
     }
 
@@ -65,12 +66,17 @@ struct PhaseWarp
     {
         switch (mode)
         {
-            case WarpMode::bend: return applyAs<WarpMode::bend> (p);
-            case WarpMode::mirror: return applyAs<WarpMode::mirror> (p);
-            case WarpMode::sync: return applyAs<WarpMode::sync> (p);
-            case WarpMode::quantise: return applyAs<WarpMode::quantise> (p);
+            case WarpMode::bend:
+                return applyAs<WarpMode::bend> (p);
+            case WarpMode::mirror:
+                return applyAs<WarpMode::mirror> (p);
+            case WarpMode::sync:
+                return applyAs<WarpMode::sync> (p);
+            case WarpMode::quantise:
+                return applyAs<WarpMode::quantise> (p);
             case WarpMode::off:
-            default: return p;
+            default:
+                return p;
         }
     }
 };

@@ -1,13 +1,12 @@
 #include "core/engine/SynthEngine.h"
 
-#include "core/engine/LfoPhase.h"
-#include "core/engine/LfoShape.h"
 #include "core/engine/StepSequencer.h"
 #include "core/engine/VoiceAllocator.h"
 #include "core/wavetables/HashRandom.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -78,7 +77,9 @@ void SynthEngine::prepare (double newSampleRate, int maxBlock)
         voice.stepCache.invalidate();
     }
 
-    lfoPhase[0] = lfoPhase[1] = 0.0f;
+    effects.prepare (newSampleRate, maxBlock);
+
+    lfos[0].phase = lfos[1].phase = 0.0f;
     sequencerGlide = 0.0f;
     prepared = true;
 }
@@ -128,7 +129,7 @@ void SynthEngine::render (const ParameterBlock& block, double bpm, double ppq, j
     oversampler->processSamplesDown (baseBlock);
 
     const auto sends = kx::globalSends (block, sources);
-    const auto callPeak = writeOutput (block, sends, bpm, buffer, start, num);
+    const auto callPeak = effects.process (block, sends, bpm, baseBuffer.getReadPointer (0), baseBuffer.getReadPointer (1), buffer, start, num);
 
     outputPeak.store (std::max (outputPeak.load (std::memory_order_relaxed) * 0.9f, callPeak), std::memory_order_relaxed);
 }
@@ -149,44 +150,7 @@ void SynthEngine::advanceSequencer (const ParameterBlock& block, double bpm, dou
 void SynthEngine::advanceLfos (const ParameterBlock& block, double ppq, int num, float (&sources)[kx::kNumModSources]) noexcept
 {
     for (int i = 0; i < 2; ++i)
-    {
-        const auto& lfo = block.lfos[i];
-        const auto cycle = kx::lfoCycleQuarters (lfo.synk);
-        const auto phase = cycle > 0.0 ? kx::syncedLfoPhase (ppq, cycle)
-                                       : kx::freeRunningLfoPhase (lfoPhase[i], num, lfo.hast, sampleRate);
-
-        lfoPhase[i] = phase;
-        const bool newCycle = lfoLastPhase[i] > phase;
-        lfoLastPhase[i] = phase;
-        sources[kx::sourceLfo1 + i] = kx::lfoShape (lfo.form, phase, lfoHeld[i], lfoPrevious[i], lfoRandom[i], newCycle);
-    }
-}
-
-// The effects chain takes over here: it reads the down-sampled mix and the sends and writes the
-// output. Until then the mix goes out through width and master only.
-float SynthEngine::writeOutput (const ParameterBlock& block, const kx::EffectSends&, double, juce::AudioBuffer<float>& buffer, int start, int num) noexcept
-{
-    const auto* inLeft = baseBuffer.getReadPointer (0);
-    const auto* inRight = baseBuffer.getReadPointer (1);
-    auto* outLeft = buffer.getWritePointer (0, start);
-    auto* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr;
-    const auto width = block.bredd, master = block.masterGain;
-    auto peak = 0.0f;
-
-    for (int i = 0; i < num; ++i)
-    {
-        const auto mid = (inLeft[i] + inRight[i]) * 0.5f;
-        const auto side = (inLeft[i] - inRight[i]) * 0.5f * width;
-        const auto l = (mid + side) * master;
-        const auto r = (mid - side) * master;
-
-        outLeft[i] = l;
-        if (outRight != nullptr)
-            outRight[i] = r;
-        peak = std::max ({ peak, std::abs (l), std::abs (r) });
-    }
-
-    return peak;
+        sources[kx::sourceLfo1 + i] = lfos[i].next (block.lfos[i], ppq, num, sampleRate);
 }
 
 //==============================================================================

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/engine/GlobalLfo.h"
 #include "core/engine/ModulationMatrix.h"
 #include "core/engine/Voice.h"
 #include "core/engine/VoiceRenderer.h"
+#include "core/fx/EffectsChain.h"
 #include "core/params/ParameterBlock.h"
 #include "core/wavetables/TableBank.h"
 
@@ -19,10 +21,11 @@
     prepared maximum), with the tempo and song position of the sub-block's first sample. Once per
     call the step sequencer, the two global LFOs and the effect sends are evaluated (block rate).
     Voices run at twice the host rate: every sounding voice adds into one shared oversampled
-    block, which is brought down once per call through a 2x polyphase IIR stage. Inside a voice,
-    modulation, pitch, unison layout, filter coefficients and gains are computed per control step
-    of 32 oversampled samples; oscillators, noise, filters, drive and the amplitude envelope run
-    per sample (see VoiceRenderer).
+    block, which is brought down once per call through a 2x polyphase IIR stage and then runs
+    through the effects chain and limiter at the host rate (64 samples of look-ahead). Inside a
+    voice, modulation, pitch, unison layout, filter coefficients and gains are computed per
+    control step of 32 oversampled samples; oscillators, noise, filters, drive and the amplitude
+    envelope run per sample (see VoiceRenderer).
 
     Voices. Sixteen slots; POLY uses the first `poly` of them, MONO and LEGATO only slot 0. A
     slot sounds while its amplitude envelope is not idle; render frees it when the envelope ends.
@@ -86,7 +89,6 @@ private:
     void releaseKey (kx::Voice& voice) noexcept;
     void advanceSequencer (const ParameterBlock& block, double bpm, double ppq, int numSamples, float (&sources)[kx::kNumModSources]) noexcept;
     void advanceLfos (const ParameterBlock& block, double ppq, int numSamples, float (&sources)[kx::kNumModSources]) noexcept;
-    float writeOutput (const ParameterBlock& block, const kx::EffectSends& sends, double bpm, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     float sampleRate = 48000.0f;
     float oversampledRate = 96000.0f;
@@ -99,14 +101,11 @@ private:
     bool sustainDown = false;
     int64_t startCounter = 0;
 
-    float lfoPhase[2] = {};
-    float lfoLastPhase[2] = {};
-    float lfoHeld[2] = {};
-    float lfoPrevious[2] = {};
-    uint32_t lfoRandom[2] = { 11, 22 };
+    kx::GlobalLfo lfos[2] { kx::GlobalLfo (11), kx::GlobalLfo (22) };
     float sequencerGlide = 0.0f;
 
     kx::VoiceRenderer voiceRenderer;
+    kx::EffectsChain effects;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

@@ -1,10 +1,10 @@
 #include "core/engine/TableBlockReader.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define KX_TABLE_READ_SSE2 1
+#include <emmintrin.h>
+#define KX_TABLE_READ_SSE2 1
 #else
-    #define KX_TABLE_READ_SSE2 0
+#define KX_TABLE_READ_SSE2 0
 #endif
 
 namespace kx
@@ -33,14 +33,15 @@ inline __m128 interpolatePairs (const float* frame, const int* idx, __m128 t) no
     const auto b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
     return _mm_add_ps (_mm_mul_ps (_mm_sub_ps (b, a), t), a);
 }
-} // namespace
 
-void readTableBlock (const TableReader& reader, const float* u, float* out, int n) noexcept
+template <bool OnFrame>
+void readBlock (const TableReader& reader, const float* u, float* out, int n) noexcept
 {
+    const auto* frame0 = reader.frame0;
+    const auto* frame1 = reader.frame1;
     const auto size = _mm_set1_ps (reader.size);
     const auto mask = _mm_set1_epi32 (reader.mask);
     const auto weight = _mm_set1_ps (reader.frameWeight);
-    const bool onFrame = reader.onFrame();
     alignas (16) int idx[4];
 
     int i = 0;
@@ -59,16 +60,25 @@ void readTableBlock (const TableReader& reader, const float* u, float* out, int 
         }
 
         _mm_store_si128 (reinterpret_cast<__m128i*> (idx), j0);
-        auto a = interpolatePairs (reader.frame0, idx, t);
-        if (! onFrame)
+        auto a = interpolatePairs (frame0, idx, t);
+        if constexpr (! OnFrame)
         {
-            const auto b = interpolatePairs (reader.frame1, idx, t);
+            const auto b = interpolatePairs (frame1, idx, t);
             a = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), weight));
         }
         _mm_storeu_ps (out + i, a);
     }
 
     readTableBlockScalar (reader, u + i, out + i, n - i);
+}
+} // namespace
+
+void readTableBlock (const TableReader& reader, const float* u, float* out, int n) noexcept
+{
+    if (reader.onFrame())
+        readBlock<true> (reader, u, out, n);
+    else
+        readBlock<false> (reader, u, out, n);
 }
 #else
 void readTableBlock (const TableReader& reader, const float* u, float* out, int n) noexcept

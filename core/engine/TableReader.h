@@ -75,6 +75,17 @@ private:
     }
 };
 
+/** The level whose highest harmonic stays below 0.45 x the rate for a fundamental of
+    highestFrequency Hz (the richest level that does not alias). */
+inline int tableLevelFor (float highestFrequency, float sampleRate) noexcept
+{
+    const auto limit = 0.45f * sampleRate / highestFrequency;
+    for (int k = 0; k < kLevels - 1; ++k)
+        if ((float) (512 >> k) <= limit)
+            return k;
+    return kLevels - 1;
+}
+
 /** One value of table level `level` at frame position `position` (0..1) and phase u. */
 inline float readTable (const TableBank::Table& table, int level, float position, float u) noexcept
 {

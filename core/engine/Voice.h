@@ -15,9 +15,13 @@ namespace kx
 struct VoiceStepCache
 {
     UnisonLayout unison[2];
+    float cutoffPosition[2] = { -1.0f, -1.0f }; // 20 Hz x 1000^position, the unmodulated cutoff
+    float cutoffBase[2] = {};
     int filterType[2] = { -1, -1 };
     float filterCutoff[2] = {};
     float filterResonance[2] = {};
+    float hubPitch = -1.0e30f;
+    float hubFrequency = 0.0f;
     float panPosition = -1.0f;
     float panLeft = 0.0f;
     float panRight = 0.0f;
@@ -36,7 +40,7 @@ struct Voice
     bool keyDown = false;
     bool sustained = false;
     int64_t startStamp = 0; // smaller = older
-    float pitch = 60.0f;    // glides toward targetPitch
+    float pitch = 60.0f; // glides toward targetPitch
     float targetPitch = 60.0f;
 
     Envelope ampEnv;

@@ -1,7 +1,7 @@
 #include "core/engine/VoiceRenderer.h"
 
+#include "core/engine/Drive.h"
 #include "core/engine/EngineMath.h"
-#include "core/engine/FastTanh.h"
 #include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
@@ -21,54 +21,6 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 constexpr float twoPi = 6.28318530717958647692f;
 
-enum class DriveType
-{
-    off,
-    tube,
-    fold,
-    crush,
-    rectify
-};
-
-// Rounds half away from zero, for |y| < 2^31 (the crusher's values stay below 2^13).
-inline float roundHalfAway (float y) noexcept
-{
-    const auto t = (float) (int) y;
-    const auto d = y - t; // exact
-    return t + (d >= 0.5f ? 1.0f : (d <= -0.5f ? -1.0f : 0.0f));
-}
-
-struct DriveShape
-{
-    float amount, gain, offset, norm, steps;
-
-    static DriveShape make (float d) noexcept
-    {
-        return { d, 1.0f + 9.0f * d, 0.15f * d, std::sqrt (1.0f + 9.0f * d), std::exp2 (12.0f - 9.0f * d) };
-    }
-
-    template <DriveType T>
-    float apply (float x) const noexcept
-    {
-        if constexpr (T == DriveType::tube)
-            return fastTanh (gain * x + offset) / norm * 1.3f;
-        else if constexpr (T == DriveType::fold)
-        {
-            // Four folds at most; once inside -1..1 a fold changes nothing, so all four can run.
-            auto y = (1.0f + 6.0f * amount) * x;
-            for (int i = 0; i < 4; ++i)
-                y = selectFloat (y > 1.0f, 2.0f - y, selectFloat (y < -1.0f, -2.0f - y, y));
-            return 0.8f * y;
-        }
-        else if constexpr (T == DriveType::crush)
-            return roundHalfAway (fastTanh ((1.0f + 2.0f * amount) * x) * steps) / steps;
-        else if constexpr (T == DriveType::rectify)
-            return x + (2.0f * std::abs (x) - 0.5f - x) * amount;
-        else
-            return x;
-    }
-};
-
 template <DriveType T>
 void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict r, int len) noexcept
 {
@@ -82,7 +34,7 @@ void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict
 // The phases a copy reads its table at: warped, pushed by the hub and (chamber A) by chamber B,
 // wrapped into the cycle. The buffers are parameters, not locals, so that their restrict promise
 // holds and the loop vectorises.
-template <WarpMode M>
+template <WarpMode M, bool Push>
 void pushedPhases (const PhaseWarp& warp,
                    float hubDepth,
                    float pushDepth,
@@ -94,51 +46,105 @@ void pushedPhases (const PhaseWarp& warp,
 {
     const auto w = warp;
     for (int i = 0; i < len; ++i)
-        u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
+    {
+        if constexpr (Push)
+            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
+        else
+            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i]);
+    }
 }
 
 using PhasePusher = void (*) (const PhaseWarp&, float, float, const float*, const float*, const float*, float*, int) noexcept;
 
-PhasePusher phasePusherFor (WarpMode mode) noexcept
+template <WarpMode M>
+PhasePusher phasePusherFor (bool push) noexcept
+{
+    return push ? &pushedPhases<M, true> : &pushedPhases<M, false>;
+}
+
+// Without a push (chamber B, or B -> A at zero) its term adds exactly nothing and is left out.
+PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
 {
     switch (mode)
     {
-        case WarpMode::bend: return &pushedPhases<WarpMode::bend>;
-        case WarpMode::mirror: return &pushedPhases<WarpMode::mirror>;
-        case WarpMode::sync: return &pushedPhases<WarpMode::sync>;
-        case WarpMode::quantise: return &pushedPhases<WarpMode::quantise>;
+        case WarpMode::bend:
+            return phasePusherFor<WarpMode::bend> (push);
+        case WarpMode::mirror:
+            return phasePusherFor<WarpMode::mirror> (push);
+        case WarpMode::sync:
+            return phasePusherFor<WarpMode::sync> (push);
+        case WarpMode::quantise:
+            return phasePusherFor<WarpMode::quantise> (push);
         case WarpMode::off:
-        default: return &pushedPhases<WarpMode::off>;
+        default:
+            return phasePusherFor<WarpMode::off> (push);
     }
 }
 
-// A copy's share of the channel sums, and of the chamber's sum of copies when it is wanted.
-template <bool Sum>
-void accumulateCopy (float gainLeft,
-                     float gainRight,
-                     float level,
-                     const float* __restrict value,
-                     float* __restrict left,
-                     float* __restrict right,
-                     float* __restrict sum,
-                     int len) noexcept
+// The copies' shares of the channel sums (and of the chamber's sum of copies when it is wanted),
+// added copy after copy for each sample as a plain loop would; with the copy count fixed the
+// sums stay in registers across the copies.
+template <int Copies, bool Sum>
+void accumulateCopies (const float* __restrict gainLeft,
+                       const float* __restrict gainRight,
+                       float level,
+                       const float (*__restrict value)[VoiceRenderer::kControlStep],
+                       float* __restrict left,
+                       float* __restrict right,
+                       float* __restrict sum,
+                       int len) noexcept
 {
+    float gl[(size_t) Copies], gr[(size_t) Copies];
+    for (int k = 0; k < Copies; ++k)
+    {
+        gl[k] = gainLeft[k];
+        gr[k] = gainRight[k];
+    }
+
     for (int i = 0; i < len; ++i)
     {
-        const auto v = value[i];
+        auto l = left[i], r = right[i], s = Sum ? sum[i] : 0.0f;
+        for (int k = 0; k < Copies; ++k)
+        {
+            const auto v = value[k][i];
+            if constexpr (Sum)
+                s += v;
+            l += v * gl[k] * level;
+            r += v * gr[k] * level;
+        }
+        left[i] = l;
+        right[i] = r;
         if constexpr (Sum)
-            sum[i] += v;
-        left[i] += v * gainLeft * level;
-        right[i] += v * gainRight * level;
+            sum[i] = s;
     }
 }
 
-float cutoffOf (const FilterParams& f, float env2, float key, float modulation) noexcept
+template <bool Sum>
+void accumulateCopies (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[VoiceRenderer::kControlStep], float* left, float* right, float* sum, int len) noexcept
 {
-    return 20.0f * std::pow (1000.0f, f.frek) * std::exp2 (6.0f * env2 * f.env + key * f.key + 5.0f * modulation);
+    switch (copies)
+    {
+        case 1:
+            return accumulateCopies<1, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 2:
+            return accumulateCopies<2, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 3:
+            return accumulateCopies<3, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 4:
+            return accumulateCopies<4, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 5:
+            return accumulateCopies<5, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        case 6:
+            return accumulateCopies<6, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+        default:
+            return accumulateCopies<kMaxUnison, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
+    }
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+// exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
+float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 } // namespace
 
 struct VoiceRenderer::ChamberStep
@@ -222,11 +228,10 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
 
         const auto cycle = lfoCycleQuarters (lfo.synk);
         auto rate = cycle > 0.0 ? (float) (context.bpm / 60.0 / cycle) : lfo.hast;
-        rate = rate * std::exp2 (3.0f * voice.modSums[targetLfo1Rate + i]);
-        const auto phase = voice.lfoPhase[i] + rate * (float) len / osr;
-        const bool newCycle = phase >= 1.0f;
-        voice.lfoPhase[i] = phase - std::floor (phase);
-        sources[sourceLfo1 + i] = lfoShape (lfo.form, voice.lfoPhase[i], voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], newCycle);
+        rate = rate * exp2OrOne (3.0f * voice.modSums[targetLfo1Rate + i]);
+        const auto next = voiceLfoStep (voice.lfoPhase[i], rate, len, osr);
+        voice.lfoPhase[i] = next.phase;
+        sources[sourceLfo1 + i] = lfoShape (lfo.form, next.phase, voice.lfoHeld[i], voice.lfoPrevious[i], voice.lfoRandom[i], next.newCycle);
     }
 
     auto& sums = voice.modSums;
@@ -254,15 +259,7 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
 
         // Hard sync multiplies the phase, so the level must leave room for that many more harmonics.
         const auto warpFactor = params.vrid == (int) WarpMode::sync ? 1.0f + 7.0f * params.vridm : 1.0f;
-        const auto highest = std::max (1.0f, layout.highestFrequency * warpFactor);
-        const auto limit = 0.45f * osr / highest;
-        auto level = kLevels - 1;
-        for (int k = 0; k < kLevels - 1; ++k)
-            if ((float) (512 >> k) <= limit)
-            {
-                level = k;
-                break;
-            }
+        const auto level = tableLevelFor (std::max (1.0f, layout.highestFrequency * warpFactor), osr);
 
         const auto position = clampFinite (params.pos + sums[positionTarget[c]], 0.0f, 1.0f);
         const auto warpAmount = clampFinite (params.vridm + sums[warpTarget[c]], 0.0f, 1.0f);
@@ -274,8 +271,13 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     }
 
     // Hub: a sine at the base pitch times the ratio that pushes the phases of both chambers.
-    const auto hubFrequency = 440.0f * std::exp2 ((basePitch - 69.0f) / 12.0f);
-    const auto ratio = clampFinite (block.nav_kvot * std::exp2 (2.0f * sums[targetHubRatio]), 0.25f, 16.0f);
+    if (! juce::exactlyEqual (basePitch, cache.hubPitch))
+    {
+        cache.hubPitch = basePitch;
+        cache.hubFrequency = 440.0f * std::exp2 ((basePitch - 69.0f) / 12.0f);
+    }
+    const auto hubFrequency = cache.hubFrequency;
+    const auto ratio = clampFinite (block.nav_kvot * exp2OrOne (2.0f * sums[targetHubRatio]), 0.25f, 16.0f);
     step.hubIncrement = (double) (ratio * hubFrequency) / (double) osr;
     const auto hubScale = clampFinite (1.0f + sums[targetHubDepth], 0.0f, 2.0f);
     step.chamber[0].hubDepth = finiteOrZero (block.nav_a * block.nav_a * 2.5f * hubScale);
@@ -303,7 +305,12 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     for (int f = 0; f < 2; ++f)
     {
         const auto& params = block.filters[f];
-        const auto cutoff = cutoffOf (params, env2, key, sums[cutoffTarget[f]]);
+        if (! juce::exactlyEqual (params.frek, cache.cutoffPosition[f]))
+        {
+            cache.cutoffPosition[f] = params.frek;
+            cache.cutoffBase[f] = 20.0f * std::pow (1000.0f, params.frek);
+        }
+        const auto cutoff = cache.cutoffBase[f] * std::exp2 (6.0f * env2 * params.env + key * params.key + 5.0f * sums[cutoffTarget[f]]);
         const auto resonance = clampFinite (params.res + sums[resonanceTarget[f]], 0.0f, 1.0f);
 
         if (params.typ != cache.filterType[f] || ! juce::exactlyEqual (cutoff, cache.filterCutoff[f]) || ! juce::exactlyEqual (resonance, cache.filterResonance[f]))
@@ -375,20 +382,25 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
 
 void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept
 {
-    const auto pushPhases = phasePusherFor (chamber.warp.mode);
+    const auto pushPhases = phasePusherFor (chamber.warp.mode, pushDepth > 0.0f);
     const auto* hubValues = hubHeard ? hub : zeros;
 
-    for (int k = 0; k < chamber.copies; ++k)
-    {
-        pushPhases (chamber.warp, chamber.hubDepth, pushDepth, phases[chamber.firstRow + k], hubValues, push, copyPhase, len);
-        readTableBlock (chamber.reader, copyPhase, copyValue, len);
+    const auto copies = chamber.copies;
+    for (int k = 0; k < copies; ++k)
+        pushPhases (chamber.warp, chamber.hubDepth, pushDepth, phases[chamber.firstRow + k], hubValues, push, copyPhase[k], len);
 
-        const auto gainLeft = chamber.layout->gainLeft[k], gainRight = chamber.layout->gainRight[k];
-        if (sum != nullptr)
-            accumulateCopy<true> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, sum, len);
-        else
-            accumulateCopy<false> (gainLeft, gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
-    }
+    // All copies in one pass when the rows are full, so the reads of one copy overlap the next's.
+    if (len == kControlStep)
+        readTableBlock (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
+    else
+        for (int k = 0; k < copies; ++k)
+            readTableBlock (chamber.reader, copyPhase[k], copyValue[k], len);
+
+    const auto* layout = chamber.layout;
+    if (sum != nullptr)
+        accumulateCopies<true> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
+    else
+        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
 }
 
 void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* outLeft, float* outRight, int len) noexcept
@@ -397,22 +409,18 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
 
     advancePhases (voice, step, len);
 
-    std::fill (left, left + len, 0.0f);
-    std::fill (right, right + len, 0.0f);
+    // Whole rows, so that the compiler clears them in place instead of calling memset.
+    for (int i = 0; i < kControlStep; ++i)
+        left[i] = right[i] = meanB[i] = 0.0f;
 
     // Chamber B first: A's phase is pushed by B's mean of the previous sample.
     const auto& b = step.chamber[1];
     if (b.runs)
     {
-        std::fill (meanB, meanB + len, 0.0f);
         renderChamber (b, step.hubHeard, zeros, 0.0f, meanB, len);
         const auto copies = (float) b.copies;
         for (int i = 0; i < len; ++i)
             meanB[i] = meanB[i] / copies;
-    }
-    else
-    {
-        std::fill (meanB, meanB + len, 0.0f);
     }
 
     previousB[0] = voice.lastB;
@@ -467,15 +475,25 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
 
     if (step.drive > 0.0001f)
     {
-        const auto shape = DriveShape::make (step.drive);
-        switch (static_cast<DriveType> (block.driv_typ))
+        const auto type = static_cast<DriveType> (block.driv_typ);
+        const auto shape = DriveShape::make (type, step.drive);
+        switch (type)
         {
-            case DriveType::tube: driveBlock<DriveType::tube> (shape, left, right, len); break;
-            case DriveType::fold: driveBlock<DriveType::fold> (shape, left, right, len); break;
-            case DriveType::crush: driveBlock<DriveType::crush> (shape, left, right, len); break;
-            case DriveType::rectify: driveBlock<DriveType::rectify> (shape, left, right, len); break;
+            case DriveType::tube:
+                driveBlock<DriveType::tube> (shape, left, right, len);
+                break;
+            case DriveType::fold:
+                driveBlock<DriveType::fold> (shape, left, right, len);
+                break;
+            case DriveType::crush:
+                driveBlock<DriveType::crush> (shape, left, right, len);
+                break;
+            case DriveType::rectify:
+                driveBlock<DriveType::rectify> (shape, left, right, len);
+                break;
             case DriveType::off:
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -484,7 +502,8 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     if (voice.ampEnv.stage == Envelope::sustain)
     {
         voice.ampEnv.value = ampSettings.s;
-        std::fill (envelope, envelope + len, ampSettings.s);
+        for (int i = 0; i < kControlStep; ++i)
+            envelope[i] = ampSettings.s;
     }
     else
     {

@@ -76,8 +76,8 @@ private:
     alignas (64) float spareLeft[kControlStep] {};
     alignas (64) float spareRight[kControlStep] {};
     alignas (64) float envelope[kControlStep] {};
-    alignas (64) float copyPhase[kControlStep] {};
-    alignas (64) float copyValue[kControlStep] {};
+    alignas (64) float copyPhase[kMaxUnison][kControlStep] {}; // per copy, read as one block
+    alignas (64) float copyValue[kMaxUnison][kControlStep] {};
 };
 
 } // namespace kx

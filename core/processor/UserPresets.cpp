@@ -3,6 +3,8 @@
 
 #include "VelkorProcessor.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr const char* kExtension = ".velkor";
@@ -84,10 +86,24 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
 
 bool VelkorProcessor::loadUserPreset (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+    // Only a plain file is opened (a FIFO or a device would block or never end), only up to the
+    // cap is read, and the text is parsed on its own so that it cannot make the parser open any
+    // other file.
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > kMaxPresetFileBytes)
         return false;
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    juce::MemoryBlock data;
+    if (in.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+        return false;
+
+    juce::XmlDocument document (data.toString());
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 
     pushUndoSnapshot();

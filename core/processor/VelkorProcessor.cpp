@@ -163,7 +163,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
+        if (xml->getTagName() == apvts.state.getType().toString())
             applyState (juce::ValueTree::fromXml (*xml), nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-// The array and nothrow forms call these by default.
 namespace
 {
 thread_local int armedCounters = 0;
@@ -40,3 +39,53 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+// Every form is replaced, not only the plain ones: under AddressSanitizer a form left out would
+// come from the sanitizer's allocator and be freed here, which it reports as a mismatch.
+void* operator new[] (std::size_t size) { return operator new (size); }
+
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return operator new (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return operator new (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept { return operator new (size, alignment, tag); }
+
+void operator delete[] (void* p) noexcept { std::free (p); }
+
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }

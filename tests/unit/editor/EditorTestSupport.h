@@ -62,14 +62,16 @@ private:
     std::optional<std::string> savedHome;
 };
 
-/** A mouse event on the component at its centre, for calling mouse handlers directly. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, int numberOfClicks = 1)
+/** A mouse event at a point of the component, for calling its mouse handlers directly. */
+inline juce::MouseEvent mouseAt (juce::Component& component,
+                                 juce::Point<float> position,
+                                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 int numberOfClicks = 1)
 {
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                             centre,
-                             juce::ModifierKeys(),
+                             position,
+                             mods,
                              juce::MouseInputSource::defaultPressure,
                              juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation,
@@ -78,10 +80,16 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component, int numberOfCl
                              &component,
                              &component,
                              now,
-                             centre,
+                             position,
                              now,
                              numberOfClicks,
                              false);
+}
+
+/** A mouse event on the component at its centre, with no buttons held. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, int numberOfClicks = 1)
+{
+    return mouseAt (component, component.getLocalBounds().getCentre().toFloat(), juce::ModifierKeys(), numberOfClicks);
 }
 
 /** The first direct child of the given type, or null. */

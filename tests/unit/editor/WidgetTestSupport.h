@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/unit/editor/EditorTestSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,27 +45,6 @@ private:
 
     juce::Component& component;
 };
-
-/** A mouse event at a point of the component, for calling its mouse handlers directly. */
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                             position,
-                             mods,
-                             juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY,
-                             &component,
-                             &component,
-                             now,
-                             position,
-                             now,
-                             1,
-                             false);
-}
 
 /** Every change gesture of a processor's parameters, in order: (parameter ID, began?). */
 class GestureLog : private juce::AudioProcessorParameter::Listener

@@ -2,6 +2,8 @@
 
 #include "core/engine/SynthEngine.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 
@@ -10,6 +12,23 @@ namespace enginetest
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kMaxBlock = 512;
+
+/** A fixture whose tests share one wavetable bank: engines created one after the other join it
+    instead of each building its own. The bank is released when the suite ends, as the bank's own
+    tests expect. */
+class SharedBankTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { bank() = kx::getSharedTableBank(); }
+    static void TearDownTestSuite() { bank().reset(); }
+
+private:
+    static std::shared_ptr<kx::TableBank>& bank()
+    {
+        static std::shared_ptr<kx::TableBank> held;
+        return held;
+    }
+};
 
 /** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
     (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,
@@ -27,6 +46,37 @@ inline ParameterBlock plainPatch()
     block.envelopes[0] = { 0.0005f, 0.3f, 1.0f, 0.005f, false };
     block.steg_glid = 0.0f;
     return block;
+}
+
+/** A voice started from silence on `note`, its filters prepared for 96 kHz, as the engine would
+    hand it to the renderer. */
+inline kx::Voice startedVoice (int note, float velocity)
+{
+    kx::Voice voice;
+    for (auto* envelope : { &voice.ampEnv, &voice.env2, &voice.env3 })
+        envelope->stage = kx::Envelope::attack;
+    for (auto& filter : voice.filters)
+        filter.prepare (96000.0f);
+    voice.note = note;
+    voice.pitch = voice.targetPitch = (float) note;
+    voice.velocity = velocity;
+    return voice;
+}
+
+/** The folding drive written the plain way: at most four folds, stopping once inside -1..1. */
+inline float plainFold (float x, float d)
+{
+    auto y = (1.0f + 6.0f * d) * x;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (y > 1.0f)
+            y = 2.0f - y;
+        else if (y < -1.0f)
+            y = -2.0f - y;
+        else
+            break;
+    }
+    return 0.8f * y;
 }
 
 /** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor

@@ -8,10 +8,13 @@ using namespace enginetest;
 
 namespace
 {
-class SynthEngineTest : public ::testing::Test
+class SynthEngineTest : public SharedBankTest
 {
 protected:
-    void SetUp() override { engine.prepare (kSampleRate, kMaxBlock); }
+    void SetUp() override
+    {
+        engine.prepare (kSampleRate, kMaxBlock);
+    }
 
     std::vector<float> render (int numSamples) { return renderChannel (engine, block, numSamples); }
 
@@ -49,10 +52,12 @@ TEST_F (SynthEngineTest, RendersNothingAndPublishesNothingBeforePrepare)
     EXPECT_EQ (unprepared.outputPeak.load(), 0.0f);
 }
 
-// Before the effects chain lands there is no look-ahead delay: a note starts on its own sample.
-// The limiter's 64 samples of latency will move this onset to k + 64.
-TEST_F (SynthEngineTest, NoteOnAtSampleKStartsExactlyKSamplesIntoTheOutput)
+// Sample-accurate onsets: a note-on at sample k sounds from exactly k plus the limiter's 64
+// samples of look-ahead (the latency the processor reports).
+TEST_F (SynthEngineTest, NoteOnAtSampleKStartsExactlyKSamplesIntoTheOutputAfterTheLatency)
 {
+    constexpr int latency = kx::PeakLimiter::lookAhead;
+
     for (const int k : { 0, 1, 37, 300 })
     {
         SynthEngine e;
@@ -64,9 +69,9 @@ TEST_F (SynthEngineTest, NoteOnAtSampleKStartsExactlyKSamplesIntoTheOutput)
         e.noteOn (block, 60, 1.0f);
         e.render (block, 124.0, 0.0, buffer, k, 512 - k);
 
-        for (int i = 0; i < k; ++i)
+        for (int i = 0; i < k + latency; ++i)
             ASSERT_EQ (buffer.getSample (0, i), 0.0f) << "k " << k << " sample " << i;
-        EXPECT_NE (buffer.getSample (0, k), 0.0f) << "k " << k;
+        EXPECT_NE (buffer.getSample (0, k + latency), 0.0f) << "k " << k;
     }
 }
 
@@ -106,10 +111,11 @@ TEST_F (SynthEngineTest, AllNotesOffSilencesAtOnceAndEmptiesTheHeldList)
         engine.noteOn (block, note, 1.0f);
     render (4800);
 
-    // Only the down-sampling filter's tail follows the cut, below -120 dB after 128 samples.
+    // What follows the cut is the limiter's look-ahead and the down-sampling filter's tail, below
+    // -120 dB 128 samples after that.
     engine.allNotesOff();
     EXPECT_TRUE (engine.getHeldNotes().isEmpty());
-    EXPECT_LT (peakOf (render (256), 128), 1.0e-6f);
+    EXPECT_LT (peakOf (render (512), kx::PeakLimiter::lookAhead + 128), 1.0e-6f);
     EXPECT_EQ (engine.activeVoiceCount.load(), 0);
     EXPECT_TRUE (engine.isSustainDown());
 

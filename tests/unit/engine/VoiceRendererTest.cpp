@@ -17,14 +17,7 @@ struct RenderedVoice
 RenderedVoice renderVoice (kx::VoiceRenderer& renderer, const ParameterBlock& block, int note, int numSamples)
 {
     const auto bank = kx::getSharedTableBank();
-    kx::Voice voice;
-    for (auto* envelope : { &voice.ampEnv, &voice.env2, &voice.env3 })
-        envelope->stage = kx::Envelope::attack;
-    for (auto& filter : voice.filters)
-        filter.prepare (96000.0f);
-    voice.note = note;
-    voice.pitch = voice.targetPitch = (float) note;
-    voice.velocity = 1.0f;
+    auto voice = startedVoice (note, 1.0f);
 
     float sources[kx::kNumModSources] = {};
     const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.0f };

@@ -1,5 +1,5 @@
-#include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
+#include "tests/unit/params/LayoutHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,33 +9,6 @@
 
 namespace
 {
-
-/** The smallest processor that can own a parameter tree built from the real layout. */
-class LayoutHost final : public juce::AudioProcessor
-{
-public:
-    LayoutHost() : tree (*this, nullptr, "VELKOR", createParameterLayout()) {}
-
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
 
 /** Why a value would be changed by the loader's snap, or empty when it is already legal. */
 juce::String whyIllegal (juce::RangedAudioParameter& parameter, float value)
@@ -75,7 +48,7 @@ TEST (FactoryPresetRangeTest, EveryValueNamesARealParameterAndFitsItsRange)
         const auto& preset = factoryPresets()[i];
         for (const auto& v : preset.values)
         {
-            auto* parameter = host.tree.getParameter (v.paramID);
+            auto* parameter = host.apvts.getParameter (v.paramID);
             ASSERT_NE (parameter, nullptr) << "preset " << i << " unknown ID " << v.paramID;
 
             const auto problem = whyIllegal (*parameter, v.value);
