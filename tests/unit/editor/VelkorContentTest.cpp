@@ -53,10 +53,11 @@ struct VelkorContentTest : testing::Test
         return values;
     }
 
-    /** Undo takes a value back through its normalised position, which can move it by a rounding
-        step; a saved file must come back exactly. */
-    static testing::AssertionResult sameValues (const std::map<juce::String, float>& expected, const std::map<juce::String, float>& actual, float tolerance = 0.0f)
+    /** A value that comes back from a stored state (undo, a preset file) is set through its
+        normalised position, which can move it by a rounding step. */
+    static testing::AssertionResult sameValues (const std::map<juce::String, float>& expected, const std::map<juce::String, float>& actual)
     {
+        constexpr float tolerance = 1.0e-6f;
         juce::String differing;
         for (const auto& [id, value] : expected)
         {
@@ -248,16 +249,16 @@ TEST_F (VelkorContentTest, SpinRandomizeAllAndUndoAreOneStepEach)
 
     content->randomizeAllButton.onClick();
     EXPECT_EQ (processor.undoSnapshots.size(), 2u);
-    EXPECT_FALSE (sameValues (spun, parameterValues(), 1.0e-6f));
+    EXPECT_FALSE (sameValues (spun, parameterValues()));
 
     content->undoButton.onClick();
     EXPECT_EQ (processor.undoSnapshots.size(), 1u);
-    EXPECT_TRUE (sameValues (spun, parameterValues(), 1.0e-6f));
+    EXPECT_TRUE (sameValues (spun, parameterValues()));
     content->timerCallback();
     EXPECT_TRUE (content->undoButton.isEnabled());
 
     content->undoButton.onClick();
-    EXPECT_TRUE (sameValues (original, parameterValues(), 1.0e-6f));
+    EXPECT_TRUE (sameValues (original, parameterValues()));
     content->timerCallback();
     EXPECT_FALSE (content->undoButton.isEnabled());
 }
