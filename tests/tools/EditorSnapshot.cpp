@@ -8,6 +8,7 @@
 #include "editor/Translation.h"
 #include "editor/VelkorEditor.h"
 #include "editor/pages/Page.h"
+#include "tests/unit/editor/TolerantXErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,6 +92,14 @@ private:
     KrevLnF lookAndFeel;
 };
 
+VelkorContent* findContent (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* content = dynamic_cast<VelkorContent*> (child))
+            return content;
+    return nullptr;
+}
+
 bool writePng (juce::Component& component, const juce::File& file, float scale = 1.0f)
 {
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
@@ -119,6 +128,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    tolerateXErrors(); // the save prompt is a window of its own
     VelkorProcessor processor;
     auto allWritten = true;
 
@@ -133,7 +143,38 @@ int main (int argc, char** argv)
             englishFlag() = english;
             languageInitialised = true;
             editor.rebuildContent();
-            allWritten = writePng (editor, folder.getChildFile ("editor-" + suffix + ".png")) && allWritten;
+
+            auto* content = findContent (editor);
+            if (content == nullptr)
+                return 1;
+
+            // A sounding chord, so that the meter and the voice count show something.
+            processor.engine.outputPeak = 0.62f;
+            processor.engine.activeVoiceCount = 3;
+
+            const char* pageNames[] = { "motor", "motion", "effects" };
+            for (int k = 0; k < 3; ++k)
+            {
+                content->pageTabs[(size_t) k].triggerClick();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                const auto name = k == 0 ? "editor-" + suffix : "editor-" + juce::String (pageNames[k]) + "-" + suffix;
+                allWritten = writePng (editor, folder.getChildFile (name + ".png")) && allWritten;
+            }
+
+            processor.engine.outputPeak = 0.0f;
+            processor.engine.activeVoiceCount = 0;
+
+            content->logo.onClick();
+            allWritten = writePng (editor, folder.getChildFile ("editor-about-" + suffix + ".png")) && allWritten;
+            content->aboutOverlay.setVisible (false);
+
+            content->saveButton.onClick();
+            if (auto* prompt = content->getSaveDialog())
+            {
+                allWritten = writePng (*prompt, folder.getChildFile ("save-" + suffix + ".png")) && allWritten;
+                prompt->exitModalState (0);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            }
         }
 
         AboutOverlay about;

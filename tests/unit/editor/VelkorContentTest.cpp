@@ -1,0 +1,464 @@
+#include "editor/VelkorContent.h"
+#include "core/presets/FactoryPresetList.h"
+#include "core/processor/VelkorProcessor.h"
+#include "editor/Palette.h"
+#include "tests/unit/AllocationCounter.h"
+#include "tests/unit/editor/EditorTestSupport.h"
+#include "tests/unit/editor/TolerantXErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace
+{
+struct VelkorContentTest : testing::Test
+{
+    VelkorContentTest()
+    {
+        tolerateXErrors(); // the save prompt is a window of its own
+        content->setBounds (0, 0, 1100, 720);
+        content->timerCallback();
+    }
+
+    static void pump (int ms = 40) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    static int presetCount() { return (int) factoryPresets().size(); }
+
+    static int categoryIdOf (int program)
+    {
+        return factoryCategories().indexOf (factoryPresets()[(size_t) program].category) + 1;
+    }
+
+    /** The first preset whose category differs from that of the given one. */
+    static int presetInAnotherCategory (int program)
+    {
+        for (int i = 0; i < presetCount(); ++i)
+            if (factoryPresets()[(size_t) i].category != factoryPresets()[(size_t) program].category)
+                return i;
+        return -1;
+    }
+
+    std::map<juce::String, float> parameterValues() const
+    {
+        std::map<juce::String, float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[ranged->paramID] = processor.apvts.getRawParameterValue (ranged->paramID)->load();
+        return values;
+    }
+
+    /** A value that comes back from a stored state (undo, a preset file) is set through its
+        normalised position, which can move it by a rounding step. */
+    static testing::AssertionResult sameValues (const std::map<juce::String, float>& expected, const std::map<juce::String, float>& actual)
+    {
+        constexpr float tolerance = 1.0e-6f;
+        juce::String differing;
+        for (const auto& [id, value] : expected)
+        {
+            const auto found = actual.find (id);
+            if (found == actual.end() || std::abs (found->second - value) > tolerance * std::max (1.0f, std::abs (value)))
+                differing << id << " " << value << " -> " << (found == actual.end() ? juce::String ("none") : juce::String (found->second)) << "; ";
+        }
+        if (differing.isEmpty() && expected.size() == actual.size())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << differing;
+    }
+
+    juce::String soundName() const
+    {
+        const juce::ScopedLock lock (processor.namesLock);
+        return processor.presetName;
+    }
+
+    juce::AlertWindow* openSaveDialog()
+    {
+        content->saveButton.onClick();
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    juce::Array<juce::File> filesInPresetFolder() const
+    {
+        return VelkorProcessor::userPresetFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+    }
+
+    ScopedHome home;
+    ScopedLanguage swedish { false };
+    VelkorProcessor processor;
+    std::unique_ptr<VelkorContent> content = std::make_unique<VelkorContent> (processor);
+};
+} // namespace
+
+TEST_F (VelkorContentTest, NextAndPreviousWrapAroundAndLeaveTheBoxesToTheTimer)
+{
+    const int n = presetCount();
+    ASSERT_GT (n, 2);
+
+    struct Case
+    {
+        int from;
+        bool next;
+        int expected;
+    };
+    const Case cases[] = {
+        { n - 1, true, 0 },
+        { 0, false, n - 1 },
+        { 5, true, 6 },
+        { 5, false, 4 },
+        { -1, true, 0 }, // a program outside the list
+        { -1, false, n - 1 },
+        { n, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (juce::isPositiveAndBelow (c.from, n))
+            processor.loadFactoryPreset (c.from);
+        else
+            processor.currentProgram = c.from;
+        content->timerCallback();
+        const auto shownBefore = content->presetBox.getSelectedId();
+
+        (c.next ? content->nextButton : content->prevButton).onClick();
+        EXPECT_EQ (processor.currentProgram.load(), c.expected) << c.from << (c.next ? " >" : " <");
+        EXPECT_EQ (content->presetBox.getSelectedId(), shownBefore);
+
+        content->timerCallback();
+        EXPECT_EQ (content->presetBox.getSelectedId(), c.expected + 1);
+        EXPECT_EQ (content->categoryBox.getSelectedId(), categoryIdOf (c.expected));
+    }
+}
+
+TEST_F (VelkorContentTest, ChoosingACategoryListsItsPresetsWithoutLoading)
+{
+    const int current = processor.currentProgram.load();
+    const int other = presetInAnotherCategory (current);
+    ASSERT_GE (other, 0);
+
+    const auto version = processor.namesVersion.load();
+    const auto steps = processor.undoSnapshots.size();
+
+    content->categoryBox.setSelectedId (categoryIdOf (other), juce::sendNotificationSync);
+    pump();
+
+    const auto& category = factoryPresets()[(size_t) other].category;
+    int expectedItems = 0;
+    for (const auto& preset : factoryPresets())
+        expectedItems += preset.category == category ? 1 : 0;
+    ASSERT_EQ (content->presetBox.getNumItems(), expectedItems);
+    for (int i = 0; i < content->presetBox.getNumItems(); ++i)
+    {
+        const auto id = content->presetBox.getItemId (i);
+        EXPECT_EQ (factoryPresets()[(size_t) id - 1].category, category);
+        EXPECT_EQ (content->presetBox.getItemText (i), factoryPresets()[(size_t) id - 1].name);
+    }
+    EXPECT_EQ (content->presetBox.getSelectedId(), 0);
+
+    content->timerCallback(); // nothing was loaded, so the choice stays
+    EXPECT_EQ (content->categoryBox.getSelectedId(), categoryIdOf (other));
+
+    content->categoryBox.setSelectedId (categoryIdOf (current), juce::sendNotificationSync);
+    EXPECT_EQ (content->presetBox.getSelectedId(), current + 1);
+
+    EXPECT_EQ (processor.currentProgram.load(), current);
+    EXPECT_EQ (processor.namesVersion.load(), version);
+    EXPECT_EQ (processor.undoSnapshots.size(), steps);
+}
+
+TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyTheLoadsSnapshot)
+{
+    // Two neighbours in a category other than that of preset 0, so that changes both across and
+    // within a category are seen.
+    int first = -1;
+    for (int i = 0; i + 1 < presetCount() && first < 0; ++i)
+        if (categoryIdOf (i) != categoryIdOf (0) && categoryIdOf (i + 1) == categoryIdOf (i))
+            first = i;
+    ASSERT_GE (first, 0);
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> change;
+        int expected;
+    };
+    const Case cases[] = {
+        { "host, another category", [&] { processor.setCurrentProgram (first); }, first },
+        { "host, same category", [&] { processor.setCurrentProgram (first + 1); }, first + 1 },
+        { "preset box", [&] {
+             content->categoryBox.setSelectedId (categoryIdOf (0), juce::sendNotificationSync);
+             content->presetBox.setSelectedId (1, juce::sendNotificationSync);
+         },
+          0 },
+        { "next button", [&] { content->nextButton.onClick(); }, 1 },
+        { "previous button", [&] { content->prevButton.onClick(); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto steps = processor.undoSnapshots.size();
+        c.change();
+        const auto version = processor.namesVersion.load();
+
+        content->timerCallback();
+        pump();
+
+        SCOPED_TRACE (c.how);
+        EXPECT_EQ (processor.currentProgram.load(), c.expected);
+        EXPECT_EQ (processor.namesVersion.load(), version);
+        EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
+        EXPECT_EQ (content->presetBox.getSelectedId(), c.expected + 1);
+        EXPECT_EQ (content->presetBox.getText(), factoryPresets()[(size_t) c.expected].name);
+        EXPECT_EQ (content->categoryBox.getSelectedId(), categoryIdOf (c.expected));
+        EXPECT_TRUE (content->undoButton.isEnabled());
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto& given = factoryPresets()[(size_t) c.expected].macroNames[k];
+            EXPECT_EQ (content->macroKnobs[(size_t) k]->knob.label, given.isNotEmpty() ? given : "MAKRO " + juce::String (k + 1));
+        }
+    }
+}
+
+TEST_F (VelkorContentTest, AProgramOutsideTheListShowsTheSoundName)
+{
+    const auto category = content->categoryBox.getSelectedId();
+    processor.currentProgram = -1;
+    processor.setPresetNames (utf8Text ("Eget ljud \xc3\xa5"), nullptr);
+    content->timerCallback();
+
+    EXPECT_EQ (content->presetBox.getSelectedId(), 0);
+    EXPECT_EQ (content->presetBox.getText(), utf8Text ("Eget ljud \xc3\xa5"));
+    EXPECT_EQ (content->categoryBox.getSelectedId(), category);
+    EXPECT_EQ (content->macroKnobs[2]->knob.label, "MAKRO 3");
+}
+
+TEST_F (VelkorContentTest, SpinRandomizeAllAndUndoAreOneStepEach)
+{
+    EXPECT_FALSE (content->undoButton.isEnabled());
+    const auto original = parameterValues();
+
+    content->spinButton.onClick();
+    EXPECT_EQ (processor.undoSnapshots.size(), 1u);
+    content->timerCallback();
+    EXPECT_TRUE (content->undoButton.isEnabled());
+    const auto spun = parameterValues();
+
+    content->randomizeAllButton.onClick();
+    EXPECT_EQ (processor.undoSnapshots.size(), 2u);
+    EXPECT_FALSE (sameValues (spun, parameterValues()));
+
+    content->undoButton.onClick();
+    EXPECT_EQ (processor.undoSnapshots.size(), 1u);
+    EXPECT_TRUE (sameValues (spun, parameterValues()));
+    content->timerCallback();
+    EXPECT_TRUE (content->undoButton.isEnabled());
+
+    content->undoButton.onClick();
+    EXPECT_TRUE (sameValues (original, parameterValues()));
+    content->timerCallback();
+    EXPECT_FALSE (content->undoButton.isEnabled());
+}
+
+TEST_F (VelkorContentTest, SavedSoundIsListedAndLoadsBackExactly)
+{
+    processor.loadFactoryPreset (presetInAnotherCategory (0));
+    content->randomizeAllButton.onClick(); // values no preset has
+    content->timerCallback();
+    const auto saved = parameterValues();
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog, content->getSaveDialog());
+    EXPECT_EQ (dialog->getTextEditorContents ("namn"), soundName());
+    dialog->getTextEditor ("namn")->setText (utf8Text ("  Min f\xc3\xb6rsta bas \n"));
+    dialog->exitModalState (1);
+    pump();
+
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (content->getSaveDialog(), nullptr);
+    const auto file = VelkorProcessor::userPresetFolder().getChildFile (utf8Text ("Min f\xc3\xb6rsta bas.velkor"));
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (content->userPresetFiles.size(), 1);
+    EXPECT_EQ (content->userPresetFiles[0], file);
+    EXPECT_EQ (content->userPresetBox.getItemText (0), utf8Text ("Min f\xc3\xb6rsta bas"));
+    EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
+
+    processor.loadFactoryPreset (0);
+    ASSERT_FALSE (sameValues (saved, parameterValues()));
+    const auto steps = processor.undoSnapshots.size();
+
+    content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (sameValues (saved, parameterValues()));
+    EXPECT_EQ (soundName(), utf8Text ("Min f\xc3\xb6rsta bas"));
+    EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
+    EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
+    EXPECT_EQ (content->userPresetBox.getText(), "");
+    EXPECT_EQ (content->userPresetBox.getTextWhenNothingSelected(), "EGNA");
+
+    // A second save under the same name keeps the first file.
+    dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (1);
+    pump();
+    EXPECT_EQ (content->userPresetFiles.size(), 2);
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST_F (VelkorContentTest, CancelledPromptsAndUnusableNamesWriteNothing)
+{
+    struct Case
+    {
+        int result;
+        const char* name;
+    };
+    const Case cases[] = { { 0, "Bra namn" }, { 1, "" }, { 1, "   " }, { 1, ".." }, { 1, "/" }, { 1, "CON" }, { 1, "\t\n" } };
+
+    for (const auto& c : cases)
+    {
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("namn")->setText (c.name);
+        dialog->exitModalState (c.result);
+        pump();
+
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << c.name;
+        EXPECT_TRUE (filesInPresetFolder().isEmpty()) << c.name;
+        EXPECT_EQ (content->userPresetBox.getNumItems(), 0) << c.name;
+    }
+}
+
+TEST_F (VelkorContentTest, ClosingTheEditorWithThePromptOpenClosesThePrompt)
+{
+    ASSERT_NE (openSaveDialog(), nullptr);
+    content->saveButton.onClick(); // a second click opens no second prompt
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    content.reset();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    pump();
+    EXPECT_TRUE (filesInPresetFolder().isEmpty());
+}
+
+TEST_F (VelkorContentTest, ListsOnlyPresetFilesDirectlyInTheFolderSortedIgnoringCase)
+{
+    const auto folder = VelkorProcessor::userPresetFolder();
+    for (const auto* name : { "b.velkor", "A.velkor", "c.txt", "under/d.velkor" })
+    {
+        const auto file = folder.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<x/>");
+    }
+    folder.getChildFile ("mapp.velkor").createDirectory();
+
+    content->refreshUserPresets();
+    ASSERT_EQ (content->userPresetBox.getNumItems(), 2);
+    EXPECT_EQ (content->userPresetBox.getItemText (0), "A");
+    EXPECT_EQ (content->userPresetBox.getItemText (1), "b");
+    EXPECT_EQ (content->userPresetBox.getItemId (1), 2);
+}
+
+TEST_F (VelkorContentTest, BrokenUserPresetFilesChangeNothing)
+{
+    const auto folder = VelkorProcessor::userPresetFolder();
+    folder.getChildFile ("1 trasig.velkor").replaceWithText ("<VELKOR><PARAM id=");
+    folder.getChildFile ("2 fel rot.velkor").replaceWithText ("<ANNAT/>");
+    folder.getChildFile ("3 tom.velkor").create();
+    folder.getChildFile ("4 binar.velkor").replaceWithData ("\x00\xff\xfe", 3);
+    content->refreshUserPresets();
+    ASSERT_EQ (content->userPresetBox.getNumItems(), 4);
+
+    const auto state = processor.apvts.copyState().toXmlString();
+    const auto version = processor.namesVersion.load();
+    const auto steps = processor.undoSnapshots.size();
+
+    for (const auto id : { 1, 2, 3, 4, 5, -1 })
+    {
+        content->userPresetBox.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (content->userPresetBox.getSelectedId(), 0) << id;
+    }
+
+    // A file that disappeared after listing is broken too.
+    folder.getChildFile ("1 trasig.velkor").deleteFile();
+    content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
+
+    EXPECT_EQ (processor.apvts.copyState().toXmlString(), state);
+    EXPECT_EQ (processor.namesVersion.load(), version);
+    EXPECT_EQ (processor.undoSnapshots.size(), steps);
+}
+
+TEST_F (VelkorContentTest, MeterTurnsHotAboveNinetyFivePercentAndClampsItsPeak)
+{
+    const auto bar = [] (juce::Colour colour) { return palette::fill.overlaidWith (colour.withAlpha (0.85f)); };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        float peak;
+        juce::Colour left, right; // near the bar's start and its full-scale end
+    };
+    const Case cases[] = {
+        { 0.0f, palette::fill, palette::fill },
+        { 0.95f, bar (palette::teal), palette::fill },
+        { 0.951f, bar (palette::hot), palette::fill },
+        { 2.0f, bar (palette::hot), bar (palette::hot) },
+        { -1.0f, palette::fill, palette::fill },
+        { nan, palette::fill, palette::fill },
+        { inf, bar (palette::hot), bar (palette::hot) },
+        { -inf, palette::fill, palette::fill },
+    };
+
+    const auto meter = content->meterBounds;
+    ASSERT_EQ (meter, juce::Rectangle<int> (1004, 18, 84, 28));
+    for (const auto& c : cases)
+    {
+        processor.engine.outputPeak = c.peak;
+        content->timerCallback(); // the logo takes any peak too
+        const auto image = content->createComponentSnapshot (meter);
+
+        const auto near = [] (juce::Colour a, juce::Colour b) {
+            return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2;
+        };
+        const auto y = meter.getHeight() / 2;
+        EXPECT_TRUE (near (image.getPixelAt (6, y), c.left)) << c.peak << " " << image.getPixelAt (6, y).toDisplayString (true);
+        EXPECT_TRUE (near (image.getPixelAt (meter.getWidth() - 6, y), c.right)) << c.peak;
+        EXPECT_TRUE (std::isfinite (content->logo.getPhase())) << c.peak;
+    }
+}
+
+TEST_F (VelkorContentTest, IdleTickAllocatesNothing)
+{
+    content->timerCallback();
+    const ScopedAllocationCounter allocations;
+    for (int i = 0; i < 30; ++i)
+        content->timerCallback();
+    EXPECT_EQ (allocations.count(), 0);
+}
+
+TEST_F (VelkorContentTest, LogoOpensTheOverlayAndTabsShowOnePage)
+{
+    EXPECT_TRUE (content->motorPage.isVisible());
+    EXPECT_FALSE (content->motionPage.isVisible());
+    EXPECT_FALSE (content->fxPage.isVisible());
+
+    for (const auto k : { 2, 1, 1, 0 })
+    {
+        content->pageTabs[(size_t) k].triggerClick();
+        pump (20);
+        EXPECT_EQ (content->motorPage.isVisible(), k == 0);
+        EXPECT_EQ (content->motionPage.isVisible(), k == 1);
+        EXPECT_EQ (content->fxPage.isVisible(), k == 2);
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ (content->pageTabs[(size_t) t].getToggleState(), t == k);
+    }
+
+    EXPECT_FALSE (content->aboutOverlay.isVisible());
+    content->logo.onClick();
+    EXPECT_TRUE (content->aboutOverlay.isVisible());
+    EXPECT_EQ (content->getChildren().getLast(), &content->aboutOverlay);
+    EXPECT_EQ (content->aboutOverlay.getBounds(), content->getLocalBounds());
+}
