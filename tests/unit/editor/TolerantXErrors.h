@@ -1,6 +1,8 @@
 #pragma once
 
-#include <dlfcn.h>
+#if defined(__linux__)
+ #include <dlfcn.h>
+#endif
 
 /** Lets the process open windows on a bare X server (Xvfb without a window manager). There some
     window-manager atoms do not exist yet and JUCE's window set-up sends a request that the server
@@ -9,6 +11,7 @@
     JUCE has loaded, so the handler applies to JUCE's connection. */
 inline void tolerateXErrors()
 {
+#if defined(__linux__)
     using Handler = int (*) (void*, void*);
     using SetHandler = Handler (*) (Handler);
 
@@ -23,4 +26,5 @@ inline void tolerateXErrors()
         return true;
     }();
     (void) installed;
+#endif
 }
