@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/params/Utf8.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor's texts are written in Swedish; while English is active they are looked up, at

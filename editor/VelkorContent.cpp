@@ -17,7 +17,6 @@ constexpr int kMacroRowX = 96;
 constexpr int kMacroRowWidth = 978;
 const juce::Rectangle<int> kSoundNameBounds { 360, 4, 400, 12 };
 
-juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 } // namespace
 
 VelkorContent::VelkorContent (VelkorProcessor& processorToUse)
@@ -55,17 +54,17 @@ VelkorContent::VelkorContent (VelkorProcessor& processorToUse)
     spinButton.setButtonText ("SNURRA");
     spinButton.setColour (juce::TextButton::buttonColourId, palette::accent);
     spinButton.setColour (juce::TextButton::textColourOffId, palette::background);
-    spinButton.setTooltip (tr (text ("SNURRA: ett nytt ljud ur ett slumpat fabriksljud. Alltid inom gr\xc3\xa4nser som l\xc3\xa5ter bra.")));
+    spinButton.setTooltip (tr (utf8 ("SNURRA: ett nytt ljud ur ett slumpat fabriksljud. Alltid inom gr\xc3\xa4nser som l\xc3\xa5ter bra.")));
     spinButton.onClick = [this] { processor.spin(); };
     addAndMakeVisible (spinButton);
 
     randomizeAllButton.setButtonText ("SLUMPA ALLT");
     randomizeAllButton.setColour (juce::TextButton::buttonColourId, palette::accent.withAlpha (0.3f));
-    randomizeAllButton.setTooltip (tr (text ("Slumpa allt, inom gr\xc3\xa4nser som l\xc3\xa5ter bra. Makrona beh\xc3\xa5lls. \xc3\x85NGRA tar tillbaka.")));
+    randomizeAllButton.setTooltip (tr (utf8 ("Slumpa allt, inom gr\xc3\xa4nser som l\xc3\xa5ter bra. Makrona beh\xc3\xa5lls. \xc3\x85NGRA tar tillbaka.")));
     randomizeAllButton.onClick = [this] { processor.randomizeSection ("allt"); };
 
-    undoButton.setButtonText (text ("\xc3\x85NGRA"));
-    undoButton.setTooltip (tr (text ("Tillbaka till hur det var f\xc3\xb6re senaste slumpen, SNURRA eller presetet.")));
+    undoButton.setButtonText (utf8 ("\xc3\x85NGRA"));
+    undoButton.setTooltip (tr (utf8 ("Tillbaka till hur det var f\xc3\xb6re senaste slumpen, SNURRA eller presetet.")));
     undoButton.onClick = [this] { processor.undo(); };
     undoButton.setEnabled (! processor.undoSnapshots.empty());
     addAndMakeVisible (randomizeAllButton);
@@ -91,7 +90,7 @@ VelkorContent::VelkorContent (VelkorProcessor& processorToUse)
     for (int k = 0; k < (int) pageTabs.size(); ++k)
     {
         auto& tab = pageTabs[(size_t) k];
-        tab.setButtonText (text (tabTexts[k]));
+        tab.setButtonText (utf8 (tabTexts[k]));
         tab.setRadioGroupId (kPageTabRadioGroup);
         tab.setClickingTogglesState (true);
         tab.onClick = [this, k] { showPage (k); };
@@ -105,7 +104,7 @@ VelkorContent::VelkorContent (VelkorProcessor& processorToUse)
     motorPage.setVisible (true);
 
     aboutOverlay.title = "VELKOR";
-    aboutOverlay.subtitle = tr ("kraftverket i Grandoverket") + text (" \xc2\xb7 v1.1");
+    aboutOverlay.subtitle = tr ("kraftverket i Grandoverket") + utf8 (" \xc2\xb7 v1.1");
     addChildComponent (aboutOverlay);
 
     syncPresetBox();
@@ -173,7 +172,7 @@ void VelkorContent::paint (juce::Graphics& g)
         g.setColour ((meter.hot ? palette::hot : palette::teal).withAlpha (0.85f));
         g.fillRoundedRectangle (juce::Rectangle<int> (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6)).toFloat(), 3.0f);
 
-        drawLabel (g, meterBounds, juce::String (meter.voices) + tr (text (" r\xc3\xb6ster")), palette::text, 9.5f, juce::Justification::centred);
+        drawLabel (g, meterBounds, juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster")), palette::text, 9.5f, juce::Justification::centred);
     }
 
     if (g.clipRegionIntersects (kSoundNameBounds))

@@ -7,6 +7,9 @@
 namespace kx
 {
 
+/** A non-finite value as 0, so it can never poison a line or a filter state. */
+inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
 /** clamp (x, lo, hi) that also turns NaN into lo, so a bad value can never become an index. */
 inline float clampFinite (float x, float lo, float hi) noexcept { return x >= lo ? (x > hi ? hi : x) : lo; }
 

@@ -35,7 +35,7 @@ inline float lfoShape (int shape, float phase, float& held, float& previous, uin
 
     const auto draw = [&randomState] {
         randomState = hashMix (randomState + 0x9E37u);
-        return (float) (randomState >> 8) * (1.0f / 16777216.0f) * 2.0f - 1.0f;
+        return kx::unitFromBits (randomState) * 2.0f - 1.0f;
     };
 
     switch (shape)

@@ -56,7 +56,6 @@ inline SvfOutputs svfStep (Svf& s, float x) noexcept
 
 inline float svfLowPass (Svf& s, float x) noexcept { return svfStep (s, x).low; }
 
-inline float svfBandPass (Svf& s, float x) noexcept { return svfStep (s, x).band; }
 
 inline float svfHighPass (Svf& s, float x) noexcept
 {

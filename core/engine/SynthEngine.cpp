@@ -12,9 +12,6 @@ namespace
 {
 constexpr float twoPi = 6.28318530717958647692f;
 
-// A float in [0, 1) from the top 24 bits of a hash.
-float unitFromHash (uint32_t x) noexcept { return (float) (x >> 8) * (1.0f / 16777216.0f); }
-
 void releaseEnvelope (kx::Envelope& envelope) noexcept
 {
     if (envelope.stage != kx::Envelope::idle)
@@ -196,14 +193,14 @@ void SynthEngine::startVoice (const ParameterBlock& block, kx::Voice& voice, int
     }
 
     const auto c = (uint32_t) stamp;
-    voice.random = unitFromHash (kx::hashMix (c * 0x9E3779B1u)) * 2.0f - 1.0f;
+    voice.random = kx::unitFromBits (kx::hashMix (c * 0x9E3779B1u)) * 2.0f - 1.0f;
 
     if (! wasSounding)
     {
         // A single copy starts at phase 0; unison copies start scattered.
         for (uint32_t ch = 0; ch < 2; ++ch)
             for (uint32_t k = 0; k < (uint32_t) kx::kMaxUnison; ++k)
-                voice.unisonPhase[ch][k] = block.chambers[ch].uni > 1 ? unitFromHash (kx::hashMix (c * 31u + 7u * ch + k)) : 0.0f;
+                voice.unisonPhase[ch][k] = block.chambers[ch].uni > 1 ? kx::unitFromBits (kx::hashMix (c * 31u + 7u * ch + k)) : 0.0f;
 
         voice.hubPhase = 0.0;
         voice.lastB = 0.0f;

@@ -141,8 +141,6 @@ void accumulateCopies (int copies, const float* gainLeft, const float* gainRight
     }
 }
 
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
 // exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 } // namespace
@@ -442,7 +440,7 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            const auto white = (float) (state >> 8) * (1.0f / 16777216.0f) * 2.0f - 1.0f;
+            const auto white = kx::unitFromBits (state) * 2.0f - 1.0f;
             low += (white - low) * colour;
             bass += (low - bass) * bassCoef;
             const auto noise = (low - bass) * level * 0.5f;

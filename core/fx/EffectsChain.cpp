@@ -1,4 +1,4 @@
-#include "EffectsChain.h"
+#include "core/fx/EffectsChain.h"
 
 #include "core/engine/FastTanh.h"
 #include "core/params/ParameterBlock.h"
@@ -25,8 +25,6 @@ constexpr float sendThreshold = 0.001f;
 
 /** Tap and wet sums below this count as silence for the tail counters. */
 constexpr float silenceThreshold = 0.00001f;
-
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 void prepareLine (CombLine& line, double seconds, double sampleRate)
 {

@@ -1,4 +1,4 @@
-#include "PeakLimiter.h"
+#include "core/fx/PeakLimiter.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
-#include "ParameterBinding.h"
+#include "core/params/ParameterBinding.h"
 
-#include "ParameterLayout.h"
+#include "core/params/ParameterLayout.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterBlock.h"
+#include "core/params/ParameterBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,14 +1,9 @@
-#include "ParameterLayout.h"
+#include "core/params/ParameterLayout.h"
 
-#include "ValueText.h"
+#include "core/params/ValueText.h"
 #include "core/wavetables/TableNames.h"
 
 #include <cmath>
-
-juce::String fromUtf8 (const char* text)
-{
-    return text == nullptr ? juce::String() : juce::String::fromUTF8 (text);
-}
 
 juce::String chamberParamId (int chamber, const char* name)
 {
@@ -95,7 +90,7 @@ juce::StringArray utf8Choices (std::initializer_list<const char*> texts)
 {
     juce::StringArray result;
     for (auto* t : texts)
-        result.add (fromUtf8 (t));
+        result.add (utf8 (t));
     return result;
 }
 
@@ -103,7 +98,7 @@ juce::StringArray tableChoices()
 {
     juce::StringArray result;
     for (auto* name : kx::tableNames)
-        result.add (fromUtf8 (name));
+        result.add (utf8 (name));
     return result;
 }
 
@@ -125,11 +120,11 @@ void addChamber (Layout& layout, int chamber)
     addChoice (layout, id ("tab"), prefix + "tabell", tableChoices(), a ? 1 : 0);
     addFloat (layout, id ("pos"), prefix + "position", linear (0.0f, 1.0f), 0.0f, valuetext::percentText);
     addChoice (layout, id ("vrid"), prefix + "vridning", warpChoices(), 0);
-    addFloat (layout, id ("vridm"), prefix + fromUtf8 ("vridm\xc3\xa4ngd"), linear (0.0f, 1.0f), 0.0f, valuetext::percentText);
+    addFloat (layout, id ("vridm"), prefix + utf8 ("vridm\xc3\xa4ngd"), linear (0.0f, 1.0f), 0.0f, valuetext::percentText);
     addFloat (layout, id ("okt"), prefix + "oktav", linear (-3.0f, 3.0f, 1.0f), 0.0f, valuetext::integerText);
     addFloat (layout, id ("semi"), prefix + "halvton", linear (-12.0f, 12.0f, 1.0f), 0.0f, valuetext::integerText);
     addFloat (layout, id ("fin"), prefix + "fin", linear (-100.0f, 100.0f), 0.0f, valuetext::centsText);
-    addFloat (layout, id ("niva"), prefix + fromUtf8 ("niv\xc3\xa5"), linear (0.0f, 1.0f), a ? 0.8f : 0.0f, valuetext::percentText);
+    addFloat (layout, id ("niva"), prefix + utf8 ("niv\xc3\xa5"), linear (0.0f, 1.0f), a ? 0.8f : 0.0f, valuetext::percentText);
     addFloat (layout, id ("uni"), prefix + "unison", linear (1.0f, 7.0f, 1.0f), 1.0f, valuetext::integerText);
     addFloat (layout, id ("det"), prefix + "detune", linear (0.0f, 1.0f), 0.25f, valuetext::percentText);
     addFloat (layout, id ("sprid"), prefix + "spridning", linear (0.0f, 1.0f), 0.6f, valuetext::percentText);
@@ -193,11 +188,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::NormalisableRange<float> hubRatio { 0.25f, 16.0f };
     hubRatio.setSkewForCentre (2.0f);
     addFloat (layout, "nav_kvot", "Nav kvot", hubRatio, 2.0f, decimalText);
-    addFloat (layout, "nav_a", fromUtf8 ("Nav \xe2\x86\x92 A"), unit, 0.0f, percentText);
-    addFloat (layout, "nav_b", fromUtf8 ("Nav \xe2\x86\x92 B"), unit, 0.0f, percentText);
-    addFloat (layout, "b_till_a", fromUtf8 ("B \xe2\x86\x92 A"), unit, 0.0f, percentText);
+    addFloat (layout, "nav_a", utf8 ("Nav \xe2\x86\x92 A"), unit, 0.0f, percentText);
+    addFloat (layout, "nav_b", utf8 ("Nav \xe2\x86\x92 B"), unit, 0.0f, percentText);
+    addFloat (layout, "b_till_a", utf8 ("B \xe2\x86\x92 A"), unit, 0.0f, percentText);
     addFloat (layout, "brus", "Brus", unit, 0.0f, percentText);
-    addFloat (layout, "brusfarg", fromUtf8 ("Brusf\xc3\xa4rg"), unit, 0.6f, percentText);
+    addFloat (layout, "brusfarg", utf8 ("Brusf\xc3\xa4rg"), unit, 0.6f, percentText);
 
     addFilter (layout, 0);
     addFilter (layout, 1);
@@ -211,7 +206,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     addEnvelope (layout, "e3", "Env 3", 0.2f, 0.8f, 0.5f, 0.6f);
 
     addBool (layout, "e3_loop", "Env 3 loop", false);
-    addFloat (layout, "niva", fromUtf8 ("Niv\xc3\xa5"), unit, 0.7f, percentText);
+    addFloat (layout, "niva", utf8 ("Niv\xc3\xa5"), unit, 0.7f, percentText);
     addFloat (layout, "anslag", "Anslag", unit, 0.5f, percentText);
 
     addLfo (layout, 0);
@@ -219,35 +214,35 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     for (int n = 1; n <= 16; ++n)
         addFloat (layout, "steg_" + juce::String (n), "Steg " + juce::String (n), linear (-1.0f, 1.0f), defaultStep (n), signedPercentText);
-    addFloat (layout, "steg_len", fromUtf8 ("Stegl\xc3\xa4ngd"), linear (1.0f, 16.0f, 1.0f), 16.0f, integerText);
+    addFloat (layout, "steg_len", utf8 ("Stegl\xc3\xa4ngd"), linear (1.0f, 16.0f, 1.0f), 16.0f, integerText);
     addChoice (layout, "steg_takt", "Stegtakt", utf8Choices ({ "1/32", "1/16T", "1/16", "1/8T", "1/8", "1/4" }), 2);
     addFloat (layout, "steg_glid", "Stegglid", unit, 0.1f, percentText);
 
     for (int slot = 0; slot < 16; ++slot)
     {
         const auto name = "Mod " + juce::String (slot + 1);
-        addChoice (layout, slotParamId (slot, "kalla"), name + fromUtf8 (" k\xc3\xa4lla"), modulationSources(), 0);
-        addChoice (layout, slotParamId (slot, "mal"), name + fromUtf8 (" m\xc3\xa5l"), modulationTargets(), 0);
-        addFloat (layout, slotParamId (slot, "mangd"), name + fromUtf8 (" m\xc3\xa4ngd"), linear (-1.0f, 1.0f), 0.0f, signedPercentText);
+        addChoice (layout, slotParamId (slot, "kalla"), name + utf8 (" k\xc3\xa4lla"), modulationSources(), 0);
+        addChoice (layout, slotParamId (slot, "mal"), name + utf8 (" m\xc3\xa5l"), modulationTargets(), 0);
+        addFloat (layout, slotParamId (slot, "mangd"), name + utf8 (" m\xc3\xa4ngd"), linear (-1.0f, 1.0f), 0.0f, signedPercentText);
     }
 
     for (int n = 1; n <= 8; ++n)
         addFloat (layout, "makro" + juce::String (n), "Makro " + juce::String (n), unit, 0.0f, percentText);
 
-    addChoice (layout, "rostlage", fromUtf8 ("R\xc3\xb6stl\xc3\xa4ge"), utf8Choices ({ "POLY", "MONO", "LEGATO" }), 0);
+    addChoice (layout, "rostlage", utf8 ("R\xc3\xb6stl\xc3\xa4ge"), utf8Choices ({ "POLY", "MONO", "LEGATO" }), 0);
     addFloat (layout, "glid", "Glid", unit, 0.0f, percentText);
-    addFloat (layout, "bojning", fromUtf8 ("B\xc3\xb6jning"), linear (1.0f, 24.0f, 1.0f), 2.0f, integerText);
+    addFloat (layout, "bojning", utf8 ("B\xc3\xb6jning"), linear (1.0f, 24.0f, 1.0f), 2.0f, integerText);
     addFloat (layout, "poly", "Polyfoni", linear (1.0f, 16.0f, 1.0f), 12.0f, integerText);
     addFloat (layout, "ch_hast", "Chorus fart", unit, 0.35f, percentText);
     addFloat (layout, "ch_djup", "Chorus djup", unit, 0.45f, percentText);
     addFloat (layout, "ch_mix", "Chorus mix", unit, 0.0f, percentText);
     addChoice (layout, "dl_tid", "Delay tid", utf8Choices ({ "1/16", "1/8", "1/8.", "1/4", "1/4.", "1/8T", "1/4T" }), 2);
-    addFloat (layout, "dl_aterk", fromUtf8 ("Delay \xc3\xa5terkoppling"), linear (0.0f, 0.95f), 0.35f, percentText);
+    addFloat (layout, "dl_aterk", utf8 ("Delay \xc3\xa5terkoppling"), linear (0.0f, 0.95f), 0.35f, percentText);
     addFloat (layout, "dl_ton", "Delay ton", unit, 0.55f, percentText);
     addFloat (layout, "dl_mix", "Delay mix", unit, 0.0f, percentText);
     addBool (layout, "dl_pingpong", "Ping-pong", true);
     addFloat (layout, "rv_storlek", "Reverb storlek", unit, 0.6f, percentText);
-    addFloat (layout, "rv_damp", fromUtf8 ("Reverb d\xc3\xa4mpning"), unit, 0.45f, percentText);
+    addFloat (layout, "rv_damp", utf8 ("Reverb d\xc3\xa4mpning"), unit, 0.45f, percentText);
     addFloat (layout, "rv_mix", "Reverb mix", unit, 0.0f, percentText);
     addFloat (layout, "bredd", "Bredd", linear (0.0f, 2.0f), 1.0f, percentText);
     addFloat (layout, "master", "Master", linear (-24.0f, 6.0f, 0.1f), -3.0f, decibelText);

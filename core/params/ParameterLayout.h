@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/params/Utf8.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The 156 automatable parameters: IDs, names, ranges, defaults and value texts. The layout order
@@ -20,6 +22,3 @@ juce::String slotParamId (int slot, const char* field);
 
 /** The 156 IDs in layout (and binding) order. */
 const juce::StringArray& parameterIdsInOrder();
-
-/** A null pointer gives an empty string. */
-juce::String fromUtf8 (const char* text);

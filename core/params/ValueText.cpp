@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "core/params/ValueText.h"
 
 #include <cmath>
 

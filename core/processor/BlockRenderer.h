@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MidiAction.h"
-#include "Transport.h"
+#include "core/processor/MidiAction.h"
+#include "core/processor/Transport.h"
 #include "core/params/ParameterBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,7 +1,7 @@
 // Randomize and spin: the processor's operations that invent a new sound within limits that
 // sound good (no silence, no painful levels, no runaway feedback).
 
-#include "VelkorProcessor.h"
+#include "core/processor/VelkorProcessor.h"
 
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"

@@ -1,7 +1,7 @@
 // User preset files: the state XML in "*.velkor" files in the user's preset folder. Names typed
 // by the user and files read from disk are outside input.
 
-#include "VelkorProcessor.h"
+#include "core/processor/VelkorProcessor.h"
 
 #include <filesystem>
 

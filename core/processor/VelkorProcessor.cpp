@@ -1,6 +1,6 @@
-#include "VelkorProcessor.h"
+#include "core/processor/VelkorProcessor.h"
 
-#include "BlockRenderer.h"
+#include "core/processor/BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
 

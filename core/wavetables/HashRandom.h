@@ -29,13 +29,16 @@ inline uint32_t hashPair (uint32_t a, uint32_t b) noexcept
 /** Never zero, so it is a valid xorshift state. */
 inline uint32_t makeSeed (uint32_t x) noexcept { return hashMix (x ^ 0xA511E9B3u) | 1u; }
 
+/** The top 24 bits of x as a float in [0, 1). */
+inline float unitFromBits (uint32_t x) noexcept { return (float) (x >> 8) * (1.0f / 16777216.0f); }
+
 /** One xorshift32 step; returns the top 24 bits as a float in [0, 1). */
 inline float nextRandom (uint32_t& state) noexcept
 {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    return (float) (state >> 8) * (1.0f / 16777216.0f);
+    return unitFromBits (state);
 }
 
 inline bool randomChance (uint32_t& state, float probability) noexcept

@@ -147,14 +147,14 @@ TableBank::TableBank (int numThreads)
         }
     };
 
-    std::vector<std::thread> helpers;
-    helpers.reserve ((size_t) numThreads - 1); // growing later could throw past running threads
+    std::vector<std::thread> workers;
+    workers.reserve ((size_t) numThreads - 1); // growing later could throw past running threads
 
     for (int slot = 1; slot < numThreads; ++slot)
     {
         try
         {
-            helpers.emplace_back (runBuilder, slot);
+            workers.emplace_back (runBuilder, slot);
         }
         catch (const std::system_error&)
         {
@@ -164,8 +164,8 @@ TableBank::TableBank (int numThreads)
 
     runBuilder (0);
 
-    for (auto& helper : helpers)
-        helper.join();
+    for (auto& worker : workers)
+        worker.join();
 
     for (auto& failure : failures)
         if (failure != nullptr)

@@ -1,4 +1,4 @@
-#include "TableNames.h"
+#include "core/wavetables/TableNames.h"
 
 namespace kx
 {

@@ -7,22 +7,17 @@
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
-// One entry of the translation table, line feeds included, so English swaps it whole.
-constexpr const char* kInfoText = "Effekterna g\xc3\xa5r ocks\xc3\xa5 att styra med sladdar: v\xc3\xa4lj CHORUS, DELAY eller REVERB som m\xc3\xa5l, med en makro, STEGVERKET, modhjulet eller en LFO som inte startar om som k\xc3\xa4lla.\n\n"
-                                  "Allt under \xe2\x80\x93"
-                                  "0,3 dBFS sl\xc3\xa4pps igenom or\xc3\xb6rt. Toppar \xc3\xb6ver det tas av limitern, s\xc3\xa5 VELKOR klipper aldrig i Bitwig.";
-
 /** Knobs of a card stand in one row inside a 12-unit margin, one per 80-unit column. */
 void layOutCardKnobs (std::initializer_list<Knob*> knobs, juce::Rectangle<int> card, int rowOffset)
 {
     layOutKnobRow (knobs, card.getX() + 12, card.getY() + rowOffset, card.getWidth() - 24, 80);
 }
 } // namespace
+
+// One entry of the translation table, line feeds included, so English swaps it whole.
+const char* const FxPage::infoText = "Effekterna g\xc3\xa5r ocks\xc3\xa5 att styra med sladdar: v\xc3\xa4lj CHORUS, DELAY eller REVERB som m\xc3\xa5l, med en makro, STEGVERKET, modhjulet eller en LFO som inte startar om som k\xc3\xa4lla.\n\n"
+                                  "Allt under \xe2\x80\x93"
+                                  "0,3 dBFS sl\xc3\xa4pps igenom or\xc3\xb6rt. Toppar \xc3\xb6ver det tas av limitern, s\xc3\xa5 VELKOR klipper aldrig i Bitwig.";
 
 FxPage::FxPage (VelkorProcessor& processorToUse)
     : Page (processorToUse)
@@ -61,7 +56,7 @@ void FxPage::paint (juce::Graphics& g)
 {
     g.setColour (palette::dimText);
     g.setFont (editorFont (12.5f));
-    g.drawFittedText (tr (kInfoText),
+    g.drawFittedText (tr (infoText),
                       infoArea.getX() + 12,
                       infoArea.getY(),
                       juce::jmax (0, infoArea.getWidth() - 24),

@@ -15,6 +15,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The information text below the cards, UTF-8. */
+    static const char* const infoText;
+
     widgets::Card* chorusCard = nullptr;
     widgets::Card* delayCard = nullptr;
     widgets::Card* reverbCard = nullptr;

@@ -1,15 +1,11 @@
 #include "editor/pages/MotionPage.h"
 
 #include "editor/Palette.h"
+#include "editor/Translation.h"
 #include "editor/pages/KnobRow.h"
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 constexpr const char* kEnvelopeLabels[4] = { "ATTACK", "DECAY", "SUSTAIN", "RELEASE" };
 constexpr char kEnvelopeStages[4] = { 'a', 'd', 's', 'r' };
 constexpr int kStepKnobHeight = 66;

@@ -1,15 +1,11 @@
 #include "editor/pages/MotorPage.h"
 
 #include "editor/Palette.h"
+#include "editor/Translation.h"
 #include "editor/pages/KnobRow.h"
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 constexpr int kChamberTop[2] = { 0, 258 };
 } // namespace
 

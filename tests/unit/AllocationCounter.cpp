@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/unit/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
@@ -16,6 +16,15 @@ void* counted (void* p)
         ++allocations;
     return p;
 }
+
+void freeAligned (void* p) noexcept
+{
+#if defined(_MSC_VER)
+    _aligned_free (p);
+#else
+    std::free (p);
+#endif
+}
 } // namespace
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount (allocations) { ++armedCounters; }
@@ -29,16 +38,20 @@ void* operator new (std::size_t size) { return counted (std::malloc (size == 0 ?
 void* operator new (std::size_t size, std::align_val_t alignment)
 {
     const auto align = static_cast<std::size_t> (alignment);
+#if defined(_MSC_VER)
+    return counted (_aligned_malloc (size == 0 ? 1 : size, align));
+#else
     return counted (std::aligned_alloc (align, ((size == 0 ? 1 : size) + align - 1) / align * align));
+#endif
 }
 
 void operator delete (void* p) noexcept { std::free (p); }
 
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
 
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 // Every form is replaced, not only the plain ones: under AddressSanitizer a form left out would
 // come from the sanitizer's allocator and be freed here, which it reports as a mismatch.
@@ -76,16 +89,16 @@ void* operator new[] (std::size_t size, std::align_val_t alignment, const std::n
 
 void operator delete[] (void* p) noexcept { std::free (p); }
 
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
 
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeAligned (p); }
 
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { freeAligned (p); }

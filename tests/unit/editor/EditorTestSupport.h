@@ -33,6 +33,19 @@ private:
 
 /** Points HOME at a fresh folder, so the editor's settings file lands there and not in the
     user's home, whoever runs the tests. */
+/** Sets or (with nullptr) clears HOME, under which JUCE keeps per-user files on Linux. */
+inline void setHomeVariable (const char* value)
+{
+#if JUCE_WINDOWS
+    _putenv_s ("HOME", value == nullptr ? "" : value);
+#else
+    if (value != nullptr)
+        setenv ("HOME", value, 1);
+    else
+        unsetenv ("HOME");
+#endif
+}
+
 class ScopedHome
 {
 public:
@@ -43,15 +56,12 @@ public:
 
         folder = juce::File::createTempFile ("velkor-editor-home");
         folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setHomeVariable (folder.getFullPathName().toRawUTF8());
     }
 
     ~ScopedHome()
     {
-        if (savedHome)
-            setenv ("HOME", savedHome->c_str(), 1);
-        else
-            unsetenv ("HOME");
+        setHomeVariable (savedHome ? savedHome->c_str() : nullptr);
 
         folder.deleteRecursively();
     }
@@ -100,9 +110,4 @@ Type* findChild (juce::Component& parent)
         if (auto* found = dynamic_cast<Type*> (child))
             return found;
     return nullptr;
-}
-
-inline juce::String utf8Text (const char* text)
-{
-    return juce::String::fromUTF8 (text);
 }

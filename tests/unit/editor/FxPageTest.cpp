@@ -74,3 +74,14 @@ TEST (FxPageTest, InformationTextIsPaintedOnlyOnceLaidOutAndOnlyBelowTheCards)
     EXPECT_FALSE (anythingPainted (image, { 0, 0, 1090, 160 })); // the cards' row
     EXPECT_TRUE (anythingPainted (image, { 12, 176, 1066, 300 }));
 }
+
+TEST (FxPageTest, InformationTextIsOneEntryOfTheTranslationTable)
+{
+    const auto swedish = utf8 (FxPage::infoText);
+    EXPECT_TRUE (swedish.contains ("i Bitwig."));
+
+    const ScopedLanguage english (true);
+    const auto translated = tr (FxPage::infoText);
+    EXPECT_NE (translated, swedish);
+    EXPECT_TRUE (translated.contains ("your DAW")) << translated;
+}

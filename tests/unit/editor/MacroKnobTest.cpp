@@ -44,9 +44,9 @@ TEST_F (MacroKnobTest, LabelFollowsTheProcessorsMacroNames)
 {
     widgets::MacroKnob third (processor, 2);
 
-    nameMacros (utf8Text ("S\xc3\x85G"));
+    nameMacros (utf8 ("S\xc3\x85G"));
     third.refreshLabel();
-    EXPECT_EQ (third.knob.label, utf8Text ("S\xc3\x85G"));
+    EXPECT_EQ (third.knob.label, utf8 ("S\xc3\x85G"));
 
     nameMacros ({});
     third.refreshLabel();

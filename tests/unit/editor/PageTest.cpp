@@ -21,7 +21,7 @@ struct PageTest : testing::Test
 
 TEST_F (PageTest, CardsLieBehindControlsAndDiceSitInTheirCardsCorner)
 {
-    auto* knob = page.addKnob ("a_niva", utf8Text ("NIV\xc3\x85"), palette::teal, {});
+    auto* knob = page.addKnob ("a_niva", utf8 ("NIV\xc3\x85"), palette::teal, {});
     auto* chamber = page.addCard ("KAMMARE A", "vrid");
     auto* noise = page.addCard ("BRUS", "filter / sladdar");
     page.addDice (chamber, "a", palette::teal);

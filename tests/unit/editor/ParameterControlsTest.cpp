@@ -30,7 +30,7 @@ TEST_P (KnobDefaultTest, DoubleClickReturnsTheParameterToItsDefault)
 
     Knob knob;
     knob.setSize (72, 96);
-    knob.attach (host.apvts, c.id, utf8Text ("NIV\xc3\x85"));
+    knob.attach (host.apvts, c.id, utf8 ("NIV\xc3\x85"));
     ASSERT_NE (host.value (c.id), host.defaultValue (c.id));
 
     knob.slider.mouseDoubleClick (mouseEventOn (knob.slider, 2));
@@ -56,7 +56,7 @@ TEST (ParameterControlsTest, UnknownParameterBindsNothing)
     LayoutHost host;
 
     Knob knob;
-    knob.attach (host.apvts, "a_niva", utf8Text ("NIV\xc3\x85"));
+    knob.attach (host.apvts, "a_niva", utf8 ("NIV\xc3\x85"));
     knob.attach (host.apvts, "finns_inte", "FIN");
     EXPECT_EQ (knob.attachment, nullptr);
     EXPECT_EQ (knob.label, "FIN");
@@ -87,7 +87,7 @@ TEST (ParameterControlsTest, ComboOfAChoiceParameterListsItsSwedishChoicesAndFol
         EXPECT_EQ (combo.getItemId (i), i + 1);
         EXPECT_EQ (combo.getItemText (i), choice->choices[i]);
     }
-    EXPECT_EQ (combo.getItemText (2), utf8Text ("S\xc3\x85G UPP"));
+    EXPECT_EQ (combo.getItemText (2), utf8 ("S\xc3\x85G UPP"));
 
     host.set ("lfo1_form", 4.0f);
     EXPECT_EQ (combo.getSelectedId(), 5);

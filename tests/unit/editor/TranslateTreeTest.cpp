@@ -25,7 +25,7 @@ struct TranslateTreeTest : testing::Test
         host.set ("lfo1_form", 2.0f); // "SÅG UPP"
         combo.attach (host.apvts, "lfo1_form");
         combo.setTooltip ("Kategori");
-        button.setTooltip (utf8Text ("\xc3\x85NGRA"));
+        button.setTooltip (utf8 ("\xc3\x85NGRA"));
         root.addAndMakeVisible (combo);
         root.addAndMakeVisible (button);
         root.addAndMakeVisible (label);
@@ -74,7 +74,7 @@ TEST_F (TranslateTreeTest, SwedishTreeIsLeftAlone)
     const ScopedLanguage swedish (false);
     translateTree (&root);
 
-    EXPECT_EQ (combo.getText(), utf8Text ("S\xc3\x85G UPP"));
+    EXPECT_EQ (combo.getText(), utf8 ("S\xc3\x85G UPP"));
     EXPECT_EQ (combo.getItemText (0), "SINUS");
     EXPECT_EQ (button.getButtonText(), "SNURRA");
     EXPECT_EQ (label.getText(), "RESONANS");

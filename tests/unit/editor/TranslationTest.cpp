@@ -52,8 +52,8 @@ TEST_P (TrInEnglish, GivesTheTableEntryOrTheTextUnchanged)
 {
     const ScopedLanguage english (true);
     const auto& c = GetParam();
-    EXPECT_EQ (tr (utf8Text (c.input)), utf8Text (c.expected));
-    EXPECT_EQ (tr (c.input), utf8Text (c.expected));
+    EXPECT_EQ (tr (utf8 (c.input)), utf8 (c.expected));
+    EXPECT_EQ (tr (c.input), utf8 (c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, TrInEnglish, testing::ValuesIn (trCases), [] (const auto& testCase) { return std::string (testCase.param.name); });
@@ -67,7 +67,7 @@ TEST (TranslationTest, SwedishLeavesEveryTextUnchanged)
         // Before any editor has chosen, even a set English flag shows Swedish.
         const ScopedLanguage swedish (! initialised, initialised);
         for (const auto& pair : translationPairs)
-            EXPECT_EQ (tr (pair.swedish), utf8Text (pair.swedish));
+            EXPECT_EQ (tr (pair.swedish), utf8 (pair.swedish));
     }
 }
 
@@ -91,12 +91,12 @@ TEST (TranslationTest, TableHasUniqueKeysThatSurviveJuceStringsAndTranslateOnce)
         const std::string key (pair.swedish);
         EXPECT_TRUE (keys.insert (key).second) << key;
 
-        const auto swedish = utf8Text (pair.swedish);
+        const auto swedish = utf8 (pair.swedish);
         EXPECT_EQ (swedish.toStdString(), key);
-        EXPECT_EQ (utf8Text (pair.english).toStdString(), std::string (pair.english));
+        EXPECT_EQ (utf8 (pair.english).toStdString(), std::string (pair.english));
 
         const auto translated = tr (swedish);
-        EXPECT_EQ (translated, utf8Text (pair.english)) << key;
+        EXPECT_EQ (translated, utf8 (pair.english)) << key;
         EXPECT_EQ (tr (translated), translated) << key;
 
         if (key.front() == ' ' || key.back() == ' ')

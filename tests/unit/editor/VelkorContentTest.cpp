@@ -227,11 +227,11 @@ TEST_F (VelkorContentTest, AProgramOutsideTheListShowsTheSoundName)
 {
     const auto category = content->categoryBox.getSelectedId();
     processor.currentProgram = -1;
-    processor.setPresetNames (utf8Text ("Eget ljud \xc3\xa5"), nullptr);
+    processor.setPresetNames (utf8 ("Eget ljud \xc3\xa5"), nullptr);
     content->timerCallback();
 
     EXPECT_EQ (content->presetBox.getSelectedId(), 0);
-    EXPECT_EQ (content->presetBox.getText(), utf8Text ("Eget ljud \xc3\xa5"));
+    EXPECT_EQ (content->presetBox.getText(), utf8 ("Eget ljud \xc3\xa5"));
     EXPECT_EQ (content->categoryBox.getSelectedId(), category);
     EXPECT_EQ (content->macroKnobs[2]->knob.label, "MAKRO 3");
 }
@@ -274,17 +274,17 @@ TEST_F (VelkorContentTest, SavedSoundIsListedAndLoadsBackExactly)
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog, content->getSaveDialog());
     EXPECT_EQ (dialog->getTextEditorContents ("namn"), soundName());
-    dialog->getTextEditor ("namn")->setText (utf8Text ("  Min f\xc3\xb6rsta bas \n"));
+    dialog->getTextEditor ("namn")->setText (utf8 ("  Min f\xc3\xb6rsta bas \n"));
     dialog->exitModalState (1);
     pump();
 
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (content->getSaveDialog(), nullptr);
-    const auto file = VelkorProcessor::userPresetFolder().getChildFile (utf8Text ("Min f\xc3\xb6rsta bas.velkor"));
+    const auto file = VelkorProcessor::userPresetFolder().getChildFile (utf8 ("Min f\xc3\xb6rsta bas.velkor"));
     ASSERT_TRUE (file.existsAsFile());
     ASSERT_EQ (content->userPresetFiles.size(), 1);
     EXPECT_EQ (content->userPresetFiles[0], file);
-    EXPECT_EQ (content->userPresetBox.getItemText (0), utf8Text ("Min f\xc3\xb6rsta bas"));
+    EXPECT_EQ (content->userPresetBox.getItemText (0), utf8 ("Min f\xc3\xb6rsta bas"));
     EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
 
     processor.loadFactoryPreset (0);
@@ -293,7 +293,7 @@ TEST_F (VelkorContentTest, SavedSoundIsListedAndLoadsBackExactly)
 
     content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_TRUE (sameValues (saved, parameterValues()));
-    EXPECT_EQ (soundName(), utf8Text ("Min f\xc3\xb6rsta bas"));
+    EXPECT_EQ (soundName(), utf8 ("Min f\xc3\xb6rsta bas"));
     EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
     EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
     EXPECT_EQ (content->userPresetBox.getText(), "");

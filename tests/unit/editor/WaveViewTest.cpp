@@ -137,7 +137,7 @@ TEST_F (WaveViewTest, CaptionNamesTableAndFrame)
         setParameter (processor.apvts, prefix + "pos", c.position);
 
         const widgets::WaveView view (processor, c.chamberB);
-        EXPECT_EQ (view.getCaption(), utf8Text (c.caption));
+        EXPECT_EQ (view.getCaption(), utf8 (c.caption));
     }
 }
 

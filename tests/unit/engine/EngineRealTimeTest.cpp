@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/unit/engine/EngineTestSupport.h"
 
 #include "../AllocationCounter.h"
 

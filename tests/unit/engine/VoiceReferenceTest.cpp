@@ -1,4 +1,4 @@
-#include "EngineTestSupport.h"
+#include "tests/unit/engine/EngineTestSupport.h"
 
 #include "core/engine/FastTanh.h"
 #include "core/engine/LfoPhase.h"

@@ -1,4 +1,4 @@
-#include "HostileInput.h"
+#include "tests/unit/hardening/HostileInput.h"
 
 #include <functional>
 #include <limits>

@@ -61,5 +61,3 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 };
 
-/** Swedish texts are written as UTF-8 escapes in the tests and compared as juce::String. */
-inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }

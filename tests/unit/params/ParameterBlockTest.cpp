@@ -1,5 +1,5 @@
 #include "core/params/ParameterBinding.h"
-#include "LayoutHost.h"
+#include "tests/unit/params/LayoutHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "core/params/Utf8.h"
 #include "core/presets/FactoryPresetList.h"
 #include "core/presets/FactoryPresetRecipes.h"
 
@@ -10,7 +11,6 @@
 namespace
 {
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 /** The value a loader ends up with: the last entry for the ID. */
 std::map<juce::String, float> effectiveValues (const FactoryPreset& preset)

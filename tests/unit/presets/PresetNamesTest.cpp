@@ -1,3 +1,4 @@
+#include "core/params/Utf8.h"
 #include "core/presets/PresetNames.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 namespace
 {
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "SoundSnapshot.h"
+#include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "SoundSnapshot.h"
+#include "core/params/Utf8.h"
+#include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,6 @@ std::vector<juce::String> added (const std::set<juce::String>& before, const std
     return ::testing::AssertionSuccess();
 }
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 } // namespace
 

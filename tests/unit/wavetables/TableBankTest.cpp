@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#if JUCE_LINUX
+ #include <malloc.h>
+ #include <sys/resource.h>
+ #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -267,6 +269,8 @@ TEST (TableBankSharingTest, ReleasedBankIsRebuiltOnNextCall)
     EXPECT_EQ (hashBank (*second), kRecordedBankHash);
 }
 
+#if JUCE_LINUX
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELKOR_SANITIZED 1
 #elif defined(__has_feature)
@@ -323,12 +327,14 @@ TEST (TableBankSharingTest, ReleasedBankIsRebuiltOnNextCall)
 // caller (the next plug-in instance, the next display) would hang.
 TEST (TableBankSharingTest, FailedBuildReleasesTheLockForTheNextCaller)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VELKOR_SANITIZED
     GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
 #else
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (buildAgainAfterAFailedBuild(), testing::ExitedWithCode (0), "");
 #endif
 }
+
+#endif // JUCE_LINUX
 
 } // namespace
