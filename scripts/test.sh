@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 juce_dir=$(bash scripts/setup.sh | tail -n 1)
 jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+# Paths relative to the clone, so a fresh clone reuses what an earlier one compiled.
+export CCACHE_BASEDIR=$PWD
 
 run_headless() {
     if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; fi
