@@ -20,7 +20,10 @@ cmake --build build
 run_headless ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 # Any sanitizer report aborts the test binary, so it fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_SANITIZE=ON -DVELKOR_JUCE_DIR="$juce_dir"
+# -O1 with line tables: readable reports at a fraction of an optimised build's compile time.
+sanitize_flags="-O1 -g1 -DNDEBUG"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="$sanitize_flags" \
+    -DCMAKE_C_FLAGS_SANITIZE="$sanitize_flags" -DVELKOR_SANITIZE=ON -DVELKOR_JUCE_DIR="$juce_dir"
 cmake --build build-asan --target velkor_unit_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -279,6 +279,7 @@ TEST (TableBankSharingTest, ReleasedBankIsRebuiltOnNextCall)
 #endif
 #endif
 
+#if ! VELKOR_SANITIZED
 // Runs in a fresh child process: it limits the address space, which must not touch the other
 // tests, and glibc would otherwise serve the tables from spare room in arenas built earlier.
 [[noreturn]] void buildAgainAfterAFailedBuild()
@@ -322,6 +323,7 @@ TEST (TableBankSharingTest, ReleasedBankIsRebuiltOnNextCall)
 
     std::_Exit (answer.get()->tables[23].samples.size() == 274432u ? 0 : 5);
 }
+#endif
 
 // A build that runs out of memory must not leave the creation lock held, or every later
 // caller (the next plug-in instance, the next display) would hang.
