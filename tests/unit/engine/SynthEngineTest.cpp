@@ -136,6 +136,44 @@ TEST_F (SynthEngineTest, ActiveVoiceCountStopsAtThePolyphony)
     EXPECT_EQ (engine.activeVoiceCount.load(), 4);
 }
 
+// How the processor cuts its calls (host blocks, MIDI events) must not change a sound. Each
+// case starts on a fresh note, so the calls of different sizes see the same voice.
+class SynthEngineCallSizeTest : public SynthEngineTest
+{
+protected:
+    void startNote (int note)
+    {
+        engine.allNotesOff();
+        engine.prepare (kSampleRate, kMaxBlock);
+        engine.noteOn (block, note, 1.0f);
+    }
+
+    void renderInCalls (int numSamples, int callSize)
+    {
+        juce::AudioBuffer<float> buffer (2, callSize);
+        for (int done = 0; done < numSamples; done += callSize)
+            engine.render (block, 124.0, 0.0, buffer, 0, std::min (callSize, numSamples - done));
+    }
+};
+
+TEST_F (SynthEngineCallSizeTest, GlideTakesTheSameTimeWhateverTheCallSize)
+{
+    block.rostlage = 1;
+    block.glid = 0.1f;
+    // 480 host samples are 30 control steps of 32 at the oversampled rate.
+    const auto osr = 2.0 * kSampleRate;
+    const auto expected = 72.0 - 24.0 * std::exp (-960.0 / ((1.5 * 0.1 + 0.005) * osr));
+
+    for (int callSize : { 1, 4, 8, 15, 16, 64, 512 })
+    {
+        startNote (48);
+        renderInCalls (64, 64);
+        engine.noteOn (block, 72, 1.0f);
+        renderInCalls (480, callSize);
+        EXPECT_NEAR (engine.getVoice (0).pitch, expected, 0.01) << callSize << "-sample calls";
+    }
+}
+
 TEST (SynthEngineProcessorTest, MonoOutputIsSevenTenthsOfTheLeftChannel)
 {
     const auto renderWith = [] (const juce::AudioChannelSet& layout) {
