@@ -174,6 +174,35 @@ TEST_F (SynthEngineCallSizeTest, GlideTakesTheSameTimeWhateverTheCallSize)
     }
 }
 
+TEST_F (SynthEngineCallSizeTest, Env2LeavesItsDecayOnlyWithinTheExitDistance)
+{
+    // A 2 s decay to 0.5 whose 2-sample steps (the short last step of these calls) stop moving
+    // 0.001 above sustain. Chamber A is silent: only the envelopes matter here.
+    constexpr float sustain = 0.5f;
+    block.chambers[0].niva = 0.0f;
+    block.envelopes[1] = { 0.0005f, 2.0f, sustain, 0.5f, false };
+
+    for (int callSize : { 1, 17, 129 })
+    {
+        SCOPED_TRACE (testing::Message() << callSize << "-sample calls");
+        startNote (60);
+        const auto& env2 = engine.getVoice (0).env2;
+        juce::AudioBuffer<float> buffer (2, callSize);
+        float before = 1.0f;
+
+        for (int done = 0; done < 6 * (int) kSampleRate && env2.stage != kx::Envelope::sustain; done += callSize)
+        {
+            before = env2.value;
+            engine.render (block, 124.0, 0.0, buffer, 0, callSize);
+        }
+
+        // The value before the call that ends the decay: within the exit distance, give or take
+        // the few steps of that call, which move it by a few millionths at most.
+        EXPECT_EQ (env2.stage, kx::Envelope::sustain);
+        EXPECT_LT (std::abs (before - sustain), 0.000505f);
+    }
+}
+
 TEST (SynthEngineProcessorTest, MonoOutputIsSevenTenthsOfTheLeftChannel)
 {
     const auto renderWith = [] (const juce::AudioChannelSet& layout) {
