@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -58,10 +58,11 @@ void combChordFirstCall (benchmark::State& state)
         engine.allNotesOff();
         renderCall (engine, block, buffer);
 
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, as the other benchmarks report it, so that a busy machine does not count.
+        const auto start = std::clock();
         playChord (engine, block);
         renderCall (engine, block, buffer);
-        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime ((double) (std::clock() - start) / CLOCKS_PER_SEC);
     }
 }
 
