@@ -48,7 +48,7 @@ public:
     {
         chamber->setBounds (10, 10, 420, 180);
         table->setBounds (22, 36, 190, 26);
-        shape->setBounds (222, 36, 140, 26);
+        shape->setBounds (222, 36, 156, 26);
         level->setBounds (22, 72, 72, 96);
         octave->setBounds (102, 72, 72, 96);
         envelope->setBounds (182, 72, 72, 96);
