@@ -123,7 +123,8 @@ VelkorContent::~VelkorContent()
 
 void VelkorContent::resized()
 {
-    logo.setBounds (12, 8, 230, 54);
+    // The logo's subtitle runs on below the category box.
+    logo.setBounds (12, 8, 256, 54);
     categoryBox.setBounds (256, 18, 110, 28);
     presetBox.setBounds (372, 18, 250, 28);
     prevButton.setBounds (626, 18, 30, 28);
@@ -143,7 +144,7 @@ void VelkorContent::resized()
 
     for (int k = 0; k < (int) pageTabs.size(); ++k)
         pageTabs[(size_t) k].setBounds (12 + 112 * k, 166, 106, 26);
-    randomizeAllButton.setBounds (902, 166, 110, 26);
+    randomizeAllButton.setBounds (886, 166, 126, 26);
     undoButton.setBounds (1016, 166, 72, 26);
 
     for (auto* page : { static_cast<juce::Component*> (&motorPage), static_cast<juce::Component*> (&motionPage), static_cast<juce::Component*> (&fxPage) })
@@ -169,14 +170,26 @@ void VelkorContent::paint (juce::Graphics& g)
         g.setColour (palette::fill);
         g.fillRoundedRectangle (meterBounds.toFloat(), 4.0f);
 
+        const juce::Rectangle<int> bar (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6));
         g.setColour ((meter.hot ? palette::hot : palette::teal).withAlpha (0.85f));
-        g.fillRoundedRectangle (juce::Rectangle<int> (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6)).toFloat(), 3.0f);
+        g.fillRoundedRectangle (bar.toFloat(), 3.0f);
 
-        drawLabel (g, meterBounds, juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster")), palette::text, 9.5f, juce::Justification::centred);
+        // Light text on the empty meter, dark text on the bright bar: readable at every level.
+        const auto voices = juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster"));
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.excludeClipRegion (bar);
+            drawLabel (g, meterBounds, voices, palette::text, 9.5f, juce::Justification::centred);
+        }
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            if (g.reduceClipRegion (bar))
+                drawLabel (g, meterBounds, voices, palette::background, 9.5f, juce::Justification::centred);
+        }
     }
 
     if (g.clipRegionIntersects (kSoundNameBounds))
-        drawLabel (g, kSoundNameBounds, soundName(), palette::dimText, 9.0f, juce::Justification::centredLeft);
+        drawLabel (g, kSoundNameBounds, trNameSuffixes (soundName()), palette::dimText, 9.0f, juce::Justification::centredLeft);
 }
 
 VelkorContent::MeterState VelkorContent::readMeter() const noexcept
@@ -251,7 +264,7 @@ void VelkorContent::syncPresetBox()
     }
     else
     {
-        presetBox.setText (soundName(), juce::dontSendNotification);
+        presetBox.setText (trNameSuffixes (soundName()), juce::dontSendNotification);
     }
 
     for (auto& knob : macroKnobs)
