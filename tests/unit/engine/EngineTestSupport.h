@@ -80,13 +80,14 @@ inline float plainFold (float x, float d)
 }
 
 /** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor
-    would between two MIDI events, and returns the left (or right) channel. */
-inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0)
+    would between two MIDI events, and returns the left (or right) channel. The song position
+    stands at ppq, as with a host whose transport is stopped. */
+inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0, double ppq = 0.0)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
     buffer.clear();
     for (int start = 0; start < numSamples; start += kMaxBlock)
-        engine.render (block, bpm, 0.0, buffer, start, std::min (kMaxBlock, numSamples - start));
+        engine.render (block, bpm, ppq, buffer, start, std::min (kMaxBlock, numSamples - start));
     return { buffer.getReadPointer (channel), buffer.getReadPointer (channel) + numSamples };
 }
 
