@@ -236,7 +236,8 @@ TEST_F (SynthEngineTest, PublishesPeakVoiceCountAndSequencerOncePerCall)
         EXPECT_NEAR (engine.sequencerValue.load(), block.steg[step], 1.0e-6f) << "ppq " << ppq;
     }
 
-    // With glide the output moves the Part of the way from the last value to the step.
+    // With glide the output moves a share of the way from the last value to the step: the glide
+    // time is a share of one step plus 2 ms.
     block.steg_glid = 0.5f;
     call (4.3, 200);
     const auto y = 1.0 - std::exp (-200.0 / ((0.25 * 0.5 * 60.0 / 124.0 + 0.002) * kSampleRate));
