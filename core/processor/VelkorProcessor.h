@@ -70,6 +70,10 @@ public:
         of this instrument changes nothing and returns false. */
     bool loadUserPreset (const juce::File& file);
 
+    /** The most samples one render call may take, as the engine was prepared: the announced
+        block, at least 64. Set by prepareToPlay. */
+    int getMaxSubBlockSize() const noexcept { return maxSubBlockSize; }
+
     /** The sound name and eight macro names, read under namesLock. */
     void getNames (juce::String& name, juce::String (&macros)[8]) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/SynthEngine.h"
+#include "tests/unit/engine/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -80,31 +81,15 @@ inline float plainFold (float x, float d)
 }
 
 /** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor
-    would between two MIDI events, and returns the left (or right) channel. */
-inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0)
+    would between two MIDI events, and returns the left (or right) channel. The song position
+    stands at ppq, as with a host whose transport is stopped. */
+inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0, double ppq = 0.0)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
     buffer.clear();
     for (int start = 0; start < numSamples; start += kMaxBlock)
-        engine.render (block, bpm, 0.0, buffer, start, std::min (kMaxBlock, numSamples - start));
+        engine.render (block, bpm, ppq, buffer, start, std::min (kMaxBlock, numSamples - start));
     return { buffer.getReadPointer (channel), buffer.getReadPointer (channel) + numSamples };
-}
-
-/** Frequency from the upward zero crossings, each placed by linear interpolation. */
-inline double measureFrequency (const std::vector<float>& x, double sampleRate)
-{
-    double first = -1.0, last = -1.0;
-    int periods = -1;
-    for (size_t i = 1; i < x.size(); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const auto t = (double) (i - 1) + (double) x[i - 1] / ((double) x[i - 1] - (double) x[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++periods;
-        }
-    return periods > 0 ? periods * sampleRate / (last - first) : 0.0;
 }
 
 inline float peakOf (const std::vector<float>& x, size_t from = 0)

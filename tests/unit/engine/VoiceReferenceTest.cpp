@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 using namespace enginetest;
 
@@ -238,6 +239,54 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
     return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
 }
 
+struct RenderedVoices
+{
+    std::vector<float> left, right, expectedLeft, expectedRight;
+};
+
+// 4000 oversampled samples in calls of 1000 (31 whole steps and a short one), through the
+// optimised renderer and (unless it is null) the reference, with fixed block-rate sources.
+RenderedVoices renderBoth (const ParameterBlock& block, kx::Voice& optimised, kx::Voice* reference)
+{
+    const auto bank = kx::getSharedTableBank();
+    float sources[kx::kNumModSources] = {};
+    sources[kx::sourceLfo1] = 0.25f;
+    sources[kx::sourceSequencer] = -0.5f;
+    sources[kx::sourceMacro1] = 0.5f;
+
+    kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
+    const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
+    RenderedVoices r { std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000) };
+    for (int pos = 0; pos < 4000; pos += 1000)
+    {
+        renderer.render (optimised, context, r.left.data() + pos, r.right.data() + pos, 1000);
+        if (reference != nullptr)
+            renderReference (*reference, block, *bank, sources, 124.0, 96000.0f, 0.3f, r.expectedLeft.data() + pos, r.expectedRight.data() + pos, 1000);
+    }
+    return r;
+}
+
+::testing::AssertionResult sameResult (const RenderedVoices& r, const kx::Voice& optimised, const kx::Voice& reference)
+{
+    if (const auto i = firstDifference (r.left, r.expectedLeft); i >= 0)
+        return ::testing::AssertionFailure() << "left differs from sample " << i;
+    if (const auto i = firstDifference (r.right, r.expectedRight); i >= 0)
+        return ::testing::AssertionFailure() << "right differs from sample " << i;
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    if (optimised.note != reference.note || ! same (optimised.hubPhase, reference.hubPhase) || ! same (optimised.lastB, reference.lastB))
+        return ::testing::AssertionFailure() << "note, hub phase or last B differ";
+    if (! same (optimised.unisonPhase, reference.unisonPhase))
+        return ::testing::AssertionFailure() << "copy phases differ";
+    if (! same (optimised.modSums, reference.modSums))
+        return ::testing::AssertionFailure() << "modulation sums differ";
+    return ::testing::AssertionSuccess();
+}
+
+// The renders share one wavetable bank.
+class VoiceReferenceTest : public SharedBankTest
+{
+};
+
 kx::Voice voiceWithHistory()
 {
     auto voice = startedVoice (60, 0.8f);
@@ -249,7 +298,7 @@ kx::Voice voiceWithHistory()
 }
 } // namespace
 
-TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
+TEST_F (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
 {
     struct Case
     {
@@ -349,12 +398,6 @@ TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
          } },
     };
 
-    const auto bank = kx::getSharedTableBank();
-    float sources[kx::kNumModSources] = {};
-    sources[kx::sourceLfo1] = 0.25f;
-    sources[kx::sourceSequencer] = -0.5f;
-    sources[kx::sourceMacro1] = 0.5f;
-
     for (const auto& c : cases)
     {
         auto block = plainPatch();
@@ -362,22 +405,67 @@ TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
         c.patch (block, optimised);
         auto reference = optimised;
 
-        kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
-        const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
-        std::vector<float> left (4000), right (4000), expectedLeft (4000), expectedRight (4000);
-        for (int pos = 0; pos < 4000; pos += 1000) // 1000 = 31 whole steps and a short one
-        {
-            renderer.render (optimised, context, left.data() + pos, right.data() + pos, 1000);
-            renderReference (reference, block, *bank, sources, 124.0, 96000.0f, 0.3f, expectedLeft.data() + pos, expectedRight.data() + pos, 1000);
-        }
+        const auto rendered = renderBoth (block, optimised, &reference);
+        ASSERT_GT (peakOf (rendered.expectedLeft), 0.0f) << c.name;
+        EXPECT_TRUE (sameResult (rendered, optimised, reference)) << c.name;
+    }
+}
 
-        ASSERT_GT (peakOf (expectedLeft), 0.0f) << c.name;
-        EXPECT_EQ (firstDifference (left, expectedLeft), -1) << c.name;
-        EXPECT_EQ (firstDifference (right, expectedRight), -1) << c.name;
-        EXPECT_EQ (optimised.note, reference.note) << c.name;
-        EXPECT_EQ (optimised.hubPhase, reference.hubPhase) << c.name;
-        for (int k = 0; k < 7; ++k)
-            EXPECT_EQ (optimised.unisonPhase[1][k], reference.unisonPhase[1][k]) << c.name;
-        EXPECT_EQ (optimised.lastB, reference.lastB) << c.name;
+// Every target aimed at from a moving source, on a patch where each of them is heard, with six
+// copies in both chambers: the optimised voice still gives the reference's bits, and each voice
+// target changes the sound while the three sends leave the voice alone.
+TEST_F (VoiceReferenceTest, EveryTargetGivesThePlainLoopsBitsWithSixCopies)
+{
+    auto patch = plainPatch();
+    for (auto& c : patch.chambers)
+    {
+        c.tab = 1;
+        c.uni = 6;
+        c.det = 0.5f;
+        c.sprid = 0.7f;
+        c.pos = 0.3f;
+        c.niva = 0.6f;
+    }
+    patch.chambers[0].vrid = 1;
+    patch.chambers[0].vridm = 0.3f;
+    patch.chambers[1].tab = 5;
+    patch.chambers[1].vrid = 2;
+    patch.chambers[1].vridm = 0.4f;
+    patch.nav_a = 0.4f;
+    patch.nav_b = 0.3f;
+    patch.nav_kvot = 1.5f;
+    patch.b_till_a = 0.3f;
+    patch.brus = 0.2f;
+    patch.brusfarg = 0.4f;
+    patch.filters[0] = { 2, 0.6f, 0.3f, 0.2f, 0.5f };
+    patch.filters[1] = { 4, 0.2f, 0.2f, 0.0f, 0.0f };
+    patch.driv_typ = 1;
+    patch.driv = 0.3f;
+    // The per-voice LFOs are heard through the positions, so that their rates are too.
+    patch.lfos[0] = { (int) kx::LfoForm::sine, 9.0f, 0, true };
+    patch.lfos[1] = { (int) kx::LfoForm::triangle, 13.0f, 0, true };
+    patch.slots[0] = { kx::sourceLfo1, kx::targetPositionA, 0.3f };
+    patch.slots[1] = { kx::sourceLfo2, kx::targetPositionB, 0.3f };
+
+    const int sources[] { kx::sourceEnv2, kx::sourceEnv3, kx::sourceLfo1, kx::sourceLfo2, kx::sourceAmpEnv };
+
+    for (int target = 1; target < kx::kNumModTargets; ++target)
+    {
+        const auto source = sources[(size_t) target % std::size (sources)];
+        const bool voiceTarget = target < kx::targetChorus;
+
+        auto block = patch;
+        block.slots[2] = { source, target, 0.4f };
+        auto optimised = voiceWithHistory();
+        auto reference = optimised;
+        auto unmodulated = optimised;
+
+        const auto rendered = renderBoth (block, optimised, &reference);
+        EXPECT_TRUE (sameResult (rendered, optimised, reference)) << "target " << target;
+        EXPECT_NE (reference.modSums[target], 0.0f) << "target " << target;
+
+        block.slots[2].mangd = 0.0f;
+        const auto plain = renderBoth (block, unmodulated, nullptr);
+        EXPECT_EQ (firstDifference (plain.left, rendered.left) >= 0 || firstDifference (plain.right, rendered.right) >= 0, voiceTarget) << "target " << target;
     }
 }
