@@ -58,6 +58,9 @@ public:
     /** A new sound from a random factory preset, slightly nudged. One undo step. */
     void spin();
 
+    /** Seeds the numbers that randomize and spin draw, so that a run can be repeated. */
+    void setRandomSeed (juce::int64 seed);
+
     static juce::File userPresetFolder();
     static juce::Array<juce::File> listUserPresets();
 
