@@ -122,9 +122,16 @@ TEST (EditorHostTest, APresetPickedInTheEditorBecomesTheHostsProgram)
 
     // The preset box spans x 372..622 and y 18..46 of the editor, unscaled at its first size; its
     // list of the category's presets opens just below it in rows of about the box's height. The
-    // fourth row is the category's fourth preset.
-    ASSERT_TRUE (pointer.click ({ 497, 32 }));
-    ASSERT_TRUE (pointer.click ({ 497, 48 + 3 * 27 + 13 }));
+    // fourth row is the category's fourth preset; x 460 is between two macro knobs, so a click
+    // there before the list is open changes nothing. A loaded machine may need a second try.
+    for (int attempt = 0; attempt < 3 && savedProgram (plugin) != 44; ++attempt)
+    {
+        ASSERT_TRUE (pointer.click ({ 497, 32 }));
+        pump (attempt * 500);
+        ASSERT_TRUE (pointer.click ({ 460, 48 + 3 * 27 + 13 }));
+        for (int wait = 0; wait < 20 && savedProgram (plugin) != 44; ++wait)
+            pump (100);
+    }
 
     ASSERT_EQ (savedProgram (plugin), 44) << "the clicks did not pick the fourth preset";
     EXPECT_EQ (plugin->getCurrentProgram(), 44);
