@@ -146,6 +146,7 @@ const TranslationPair translationPairs[kNumTranslationPairs] = {
     { "Vad ska ljudet heta?", "What should the sound be called?" },
     { "SPARA", "SAVE" },
     { "AVBRYT", "CANCEL" },
+    { "Kunde inte spara ljudet.", "Could not save the sound." },
     { "SNURRA", "SPIN" },
     { "SLUMPA ALLT", "RANDOMIZE ALL" },
     { "\xc3\x85NGRA", "UNDO" },

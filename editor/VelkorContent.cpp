@@ -16,6 +16,7 @@ constexpr int kMacroColumnWidth = 122;
 constexpr int kMacroRowX = 96;
 constexpr int kMacroRowWidth = 978;
 const juce::Rectangle<int> kSoundNameBounds { 360, 4, 400, 12 };
+constexpr double kSaveFailureShownMs = 5000.0;
 
 } // namespace
 
@@ -189,7 +190,7 @@ void VelkorContent::paint (juce::Graphics& g)
     }
 
     if (g.clipRegionIntersects (kSoundNameBounds))
-        drawLabel (g, kSoundNameBounds, trNameSuffixes (soundName()), palette::dimText, 9.0f, juce::Justification::centredLeft);
+        drawLabel (g, kSoundNameBounds, nameLine(), saveFailureShown ? palette::hot : palette::dimText, 9.0f, juce::Justification::centredLeft);
 }
 
 VelkorContent::MeterState VelkorContent::readMeter() const noexcept
@@ -216,6 +217,12 @@ void VelkorContent::timerCallback()
     }
 
     undoButton.setEnabled (! processor.undoSnapshots.empty());
+
+    if (saveFailureShown != showsSaveFailure())
+    {
+        saveFailureShown = ! saveFailureShown;
+        repaint (kSoundNameBounds);
+    }
 
     // The logo takes care of a non-finite step and keeps its phase small.
     logo.advance (0.02f + 0.25f * processor.engine.outputPeak.load (std::memory_order_relaxed));
@@ -338,7 +345,26 @@ void VelkorContent::saveDialogFinished (int result, juce::AlertWindow& dialog)
 
     const auto name = dialog.getTextEditorContents ("namn").trim();
     if (processor.saveUserPreset (name) != juce::File())
+    {
+        saveFailureShownUntilMs = 0.0;
         refreshUserPresets();
+    }
+    else
+    {
+        saveFailureShownUntilMs = juce::Time::getMillisecondCounterHiRes() + kSaveFailureShownMs;
+    }
+    saveFailureShown = showsSaveFailure();
+    repaint (kSoundNameBounds);
+}
+
+bool VelkorContent::showsSaveFailure() const
+{
+    return juce::Time::getMillisecondCounterHiRes() < saveFailureShownUntilMs;
+}
+
+juce::String VelkorContent::nameLine() const
+{
+    return saveFailureShown ? tr ("Kunde inte spara ljudet.") : trNameSuffixes (soundName());
 }
 
 juce::String VelkorContent::soundName() const

@@ -21,6 +21,7 @@ packages=(
     cmake g++ make pkg-config dpkg-dev ca-certificates
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libgl-dev
+    libxtst6
     libjpeg-dev libpng-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core ccache

@@ -73,8 +73,32 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
     const auto& preset = presets[(size_t) index];
     for (const auto& v : preset.values)
         setParameterValue (v.paramID, v.value);
-    currentProgram = index;
+    setProgram (index);
     setPresetNames (preset.name, preset.macroNames);
+}
+
+void VelkorProcessor::setProgram (int index)
+{
+    if (currentProgram.exchange (index) != index)
+        programAnnouncer.announce();
+}
+
+void VelkorProcessor::ProgramAnnouncer::announce()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void VelkorProcessor::ProgramAnnouncer::handleAsyncUpdate()
+{
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void VelkorProcessor::setParameterValue (const juce::String& paramID, float value)
@@ -222,7 +246,7 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
 
     const auto program = finiteValue (state.getProperty ("preset"));
     if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
-        currentProgram = (int) *program;
+        setProgram ((int) *program);
 
     juce::String name = nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString();
     if (name.isEmpty())

@@ -329,7 +329,42 @@ TEST_F (VelkorContentTest, CancelledPromptsAndUnusableNamesWriteNothing)
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << c.name;
         EXPECT_TRUE (filesInPresetFolder().isEmpty()) << c.name;
         EXPECT_EQ (content->userPresetBox.getNumItems(), 0) << c.name;
+        // A save that wrote nothing says so; a cancelled prompt was no save.
+        EXPECT_EQ (content->nameLine(), c.result == 1 ? "Kunde inte spara ljudet." : soundName()) << c.name;
     }
+}
+
+TEST_F (VelkorContentTest, AFailedSaveSaysSoUntilASaveSucceeds)
+{
+    auto save = [this] (const char* name) {
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("namn")->setText (name);
+        dialog->exitModalState (1);
+        pump();
+    };
+
+    // A plain file where the preset folder belongs: nothing can be written.
+    const auto folder = VelkorProcessor::userPresetFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    const auto name = soundName();
+    ASSERT_EQ (content->nameLine(), name);
+
+    save ("Bra namn");
+    EXPECT_EQ (content->nameLine(), "Kunde inte spara ljudet.");
+    EXPECT_EQ (content->userPresetBox.getNumItems(), 0);
+    {
+        const ScopedLanguage english { true };
+        EXPECT_EQ (content->nameLine(), "Could not save the sound.");
+    }
+    content->timerCallback();
+    EXPECT_EQ (content->nameLine(), "Kunde inte spara ljudet.");
+
+    ASSERT_TRUE (folder.deleteFile());
+    save ("Bra namn");
+    EXPECT_EQ (content->nameLine(), name);
+    EXPECT_EQ (content->userPresetBox.getNumItems(), 1);
 }
 
 TEST_F (VelkorContentTest, ClosingTheEditorWithThePromptOpenClosesThePrompt)
