@@ -124,6 +124,13 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
             return {};
         std::error_code error;
         std::filesystem::create_hard_link (nativePath (temp.getFile()), nativePath (target), error);
+        if (error && error != std::errc::file_exists)
+        {
+            // No links on this file system (FAT, some network shares): a copy that refuses an
+            // existing target still never replaces another save.
+            error.clear();
+            std::filesystem::copy_file (nativePath (temp.getFile()), nativePath (target), std::filesystem::copy_options::none, error);
+        }
         if (! error)
             return target;
         if (error != std::errc::file_exists)
