@@ -3,6 +3,7 @@
 #include "core/processor/BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
+#include "core/processor/XmlGate.h"
 
 #include <cmath>
 #include <map>
@@ -162,7 +163,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     // this instrument is applied, and applying it never leaves a parameter non-finite.
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
         if (xml->getTagName() == apvts.state.getType().toString())
             applyState (juce::ValueTree::fromXml (*xml), nullptr);
 }
