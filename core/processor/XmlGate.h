@@ -15,7 +15,8 @@ namespace xmlgate
 
 /** A state this instrument writes is about 10 KiB (156 PARAM elements and ten names), so a quarter
     of a megabyte leaves room for long names and foreign additions while keeping the parser's worst
-    case (character references, quadratic in their count) to a few hundredths of a second. */
+    case (character references, whose cost grows with their count squared) well under a tenth of a
+    second. The parser's stack use follows the depth below, not the size. */
 constexpr size_t kMaxTextBytes = 256 * 1024;
 
 /** A preset file may start with a UTF-8 byte-order mark, which is not counted as text. */

@@ -466,6 +466,7 @@ TEST_P (HostileTextTest, RefusesWhatCouldCrashOrFreezeTheParserAndAppliesTheRest
     };
     const Case cases[] = {
         { "an entity that refers to itself", "<!DOCTYPE VELKOR [<!ENTITY a \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },
+        { "an entity that refers to itself behind another character", "<!DOCTYPE VELKOR [<!ENTITY a \"&Xa;\">]>" + withRootAttribute ("x=\"&a;\""), false },
         { "an entity that refers to another that refers back", "<!DOCTYPE VELKOR [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },
         { "one long entity referenced many times",
           "<!DOCTYPE VELKOR [<!ENTITY e \"" + longEntity + "\">]>" + withRootAttribute ("x=\"" + juce::String::repeatedString ("&e;", 2000) + "\""), false },
