@@ -221,6 +221,19 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     }
     apvts.replaceState (clean);
 
+    // replaceState leaves a parameter alone when its value already matches, but a host may have
+    // set a switch to a normalised value between its two (0.3 reads as off): every value the host
+    // sees is brought to the one the tree now holds, and the host is told. A float already agrees
+    // up to rounding, and setting it again would move the tree's exact value by that rounding.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const float held = ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load());
+            const float tolerance = dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr ? 1.0e-6f : 0.0f;
+            if (std::abs (ranged->getValue() - held) > tolerance)
+                ranged->setValueNotifyingHost (held);
+        }
+
     const auto program = finiteValue (state.getProperty ("preset"));
     if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
         currentProgram = (int) *program;
