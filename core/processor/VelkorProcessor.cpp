@@ -5,6 +5,7 @@
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/XmlGate.h"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -180,12 +181,16 @@ std::optional<double> finiteValue (const juce::var& v)
     }
     if (! v.isString())
         return std::nullopt;
+    // std::from_chars reads the same in every locale (strtod stops at the '.' under a
+    // decimal-comma locale); it takes no leading '+', which strtod did.
     const auto text = v.toString().trim().toStdString();
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod (text.c_str(), &end);
-    if (end != text.c_str() + text.size() || ! std::isfinite (d))
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (last - first > 1 && *first == '+' && first[1] != '-')
+        ++first;
+    double d = 0.0;
+    const auto [end, error] = std::from_chars (first, last, d);
+    if (first == last || error != std::errc() || end != last || ! std::isfinite (d))
         return std::nullopt;
     return d;
 }
