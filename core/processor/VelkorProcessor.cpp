@@ -243,12 +243,12 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
         currentProgram = (int) *program;
 
-    juce::String name = nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString();
+    juce::String name = (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString()).substring (0, kMaxNameLength);
     if (name.isEmpty())
         name = factoryPresets()[(size_t) getCurrentProgram()].name;
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
-        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString();
+        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString().substring (0, kMaxNameLength);
     setPresetNames (name, macros);
     return true;
 }

@@ -13,7 +13,7 @@
 namespace xmlgate
 {
 
-/** A state this instrument writes is about 10 KiB (156 PARAM elements and ten names), so a quarter
+/** A state this instrument writes is about 10 KiB (156 PARAM elements and nine names), so a quarter
     of a megabyte leaves room for long names and foreign additions while keeping the parser's worst
     case (character references, whose cost grows with their count squared) well under a tenth of a
     second. The parser's stack use follows the depth below, not the size. */

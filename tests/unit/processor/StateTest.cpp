@@ -1,4 +1,5 @@
 #include "tests/unit/processor/SoundSnapshot.h"
+#include "core/params/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,15 @@ TEST (StateTest, WellFormedDataIsAppliedByOneRule)
               e.name = factoryPresets()[1].name;
               for (int k = 0; k < 8; ++k)
                   e.macroNames[k] = "MAKRO " + juce::String (k + 1);
+          } },
+        { "names longer than the limit are cut",
+          [] (juce::XmlElement& x) {
+              x.setAttribute ("namn", juce::String::repeatedString ("'", VelkorProcessor::kMaxNameLength + 50));
+              x.setAttribute ("makronamn2", juce::String::repeatedString (utf8 ("\xc3\xa5"), VelkorProcessor::kMaxNameLength + 1));
+          },
+          [] (VelkorProcessor&, SoundSnapshot& e) {
+              e.name = juce::String::repeatedString ("'", VelkorProcessor::kMaxNameLength);
+              e.macroNames[1] = juce::String::repeatedString (utf8 ("\xc3\xa5"), VelkorProcessor::kMaxNameLength);
           } },
         { "an empty macro name takes its default", [] (juce::XmlElement& x) { x.setAttribute ("makronamn3", ""); }, [] (VelkorProcessor&, SoundSnapshot& e) { e.macroNames[2] = "MAKRO 3"; } },
         { "a missing sound name with a bad preset is the current program's name",

@@ -11,10 +11,18 @@ juce::String nested (int levels, const juce::String& innermost = {})
     return juce::String::repeatedString ("<x>", levels) + innermost + juce::String::repeatedString ("</x>", levels);
 }
 
-juce::String writtenState()
+/** A state as this instrument writes it; worst, with every name as long as a state may bring it
+    and made of the character whose escape is longest. */
+juce::String writtenState (bool worst = false)
 {
     VelkorProcessor processor;
     processor.loadFactoryPreset (150);
+    if (worst)
+    {
+        const auto longest = juce::String::repeatedString ("\"", VelkorProcessor::kMaxNameLength);
+        const juce::String macros[8] = { longest, longest, longest, longest, longest, longest, longest, longest };
+        processor.setPresetNames (longest, macros);
+    }
     juce::MemoryBlock data;
     processor.getStateInformation (data);
     return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize())->toString();
@@ -98,9 +106,12 @@ TEST (XmlGateTest, WhatItAdmitsParsesNoDeeperThanItsLimit)
 
 TEST (XmlGateTest, AWrittenStateIsAdmittedFarBelowTheLimits)
 {
+    const auto worst = writtenState (true);
+    EXPECT_TRUE (xmlgate::admits (worst));
+    EXPECT_LT (worst.getNumBytesAsUTF8() * 10, xmlgate::kMaxTextBytes);
+
     const auto state = writtenState();
     EXPECT_TRUE (xmlgate::admits (state));
-    EXPECT_LT (state.getNumBytesAsUTF8() * 10, xmlgate::kMaxTextBytes);
 
     const auto comment = [] (size_t bytes) { return "<!--" + juce::String::repeatedString (" ", (int) bytes - 7) + "-->"; };
     const auto room = xmlgate::kMaxTextBytes - state.getNumBytesAsUTF8();
