@@ -2,6 +2,7 @@
 // by the user and files read from disk are outside input.
 
 #include "core/processor/VelkorProcessor.h"
+#include "core/processor/XmlGate.h"
 
 #include "core/params/Utf8.h"
 
@@ -11,7 +12,6 @@
 namespace
 {
 constexpr const char* kExtension = ".velkor";
-constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
 
 // Most file systems take 255 bytes per name: a stem of at most 200 leaves room for " 9999" and
 // the extension. The file is first written under a name of fixed length, which never counts.
@@ -142,22 +142,21 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
 bool VelkorProcessor::loadUserPreset (const juce::File& file)
 {
     // Only a plain file is opened (a FIFO or a device would block or never end), only up to the
-    // cap is read, and the text is parsed on its own so that it cannot make the parser open any
-    // other file.
+    // cap is read, and the text passes the gate and is parsed on its own, so that it cannot make
+    // the parser open any other file.
     std::error_code error;
     const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > kMaxPresetFileBytes)
+    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > (juce::int64) xmlgate::kMaxFileBytes)
         return false;
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return false;
     juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+    if (in.readIntoMemoryBlock (data, (juce::int64) xmlgate::kMaxFileBytes + 1) > xmlgate::kMaxFileBytes)
         return false;
 
-    juce::XmlDocument document (data.toString());
-    const auto xml = document.getDocumentElement();
+    const auto xml = xmlgate::parsePresetFile (data.getData(), data.getSize());
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 

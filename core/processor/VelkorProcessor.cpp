@@ -3,7 +3,9 @@
 #include "core/processor/BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
+#include "core/processor/XmlGate.h"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -186,7 +188,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     // this instrument is applied, and applying it never leaves a parameter non-finite.
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
         if (xml->getTagName() == apvts.state.getType().toString())
             applyState (juce::ValueTree::fromXml (*xml), nullptr);
 }
@@ -203,12 +205,16 @@ std::optional<double> finiteValue (const juce::var& v)
     }
     if (! v.isString())
         return std::nullopt;
+    // std::from_chars reads the same in every locale (strtod stops at the '.' under a
+    // decimal-comma locale); it takes no leading '+', which strtod did.
     const auto text = v.toString().trim().toStdString();
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod (text.c_str(), &end);
-    if (end != text.c_str() + text.size() || ! std::isfinite (d))
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (last - first > 1 && *first == '+' && first[1] != '-')
+        ++first;
+    double d = 0.0;
+    const auto [end, error] = std::from_chars (first, last, d);
+    if (first == last || error != std::errc() || end != last || ! std::isfinite (d))
         return std::nullopt;
     return d;
 }
@@ -244,16 +250,29 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     }
     apvts.replaceState (clean);
 
+    // replaceState leaves a parameter alone when its value already matches, but a host may have
+    // set a switch to a normalised value between its two (0.3 reads as off): every value the host
+    // sees is brought to the one the tree now holds, and the host is told. A float already agrees
+    // up to rounding, and setting it again would move the tree's exact value by that rounding.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const float held = ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load());
+            const float tolerance = dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr ? 1.0e-6f : 0.0f;
+            if (std::abs (ranged->getValue() - held) > tolerance)
+                ranged->setValueNotifyingHost (held);
+        }
+
     const auto program = finiteValue (state.getProperty ("preset"));
     if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
         setProgram ((int) *program);
 
-    juce::String name = nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString();
+    juce::String name = (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString()).substring (0, kMaxNameLength);
     if (name.isEmpty())
         name = factoryPresets()[(size_t) getCurrentProgram()].name;
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
-        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString();
+        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString().substring (0, kMaxNameLength);
     setPresetNames (name, macros);
     return true;
 }

@@ -88,6 +88,10 @@ public:
 
     static constexpr int kMaxUndoSnapshots = 24;
 
+    /** Names taken from a state or a file are cut to this many characters, so the state this sound
+        saves stays far below the XML gate's size cap however the names' characters are escaped. */
+    static constexpr int kMaxNameLength = 256;
+
 private:
     ParameterBinding parameterBinding;
     ParameterBlock parameterBlock; // audio thread once processing runs

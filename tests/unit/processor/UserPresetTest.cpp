@@ -1,4 +1,5 @@
 #include "core/params/Utf8.h"
+#include "core/processor/XmlGate.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,7 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
     noiseFile.replaceWithData (noise.getData(), noise.getSize());
     folder.getChildFile ("mapp.velkor").createDirectory();
 
-    const auto oneMiB = 1 << 20;
+    const auto cap = (int) xmlgate::kMaxFileBytes;
     const std::pair<const char*, juce::File> cases[] = {
         { "a missing file", folder.getChildFile ("saknas.velkor") },
         { "a folder", folder.getChildFile ("mapp.velkor") },
@@ -316,9 +317,9 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
         { "random bytes", noiseFile },
         { "half a preset", write ("halv.velkor", goodText.substring (0, goodText.length() / 2)) },
         { "another root", write ("annan.velkor", goodText.replace ("<VELKOR", "<VELKORX").replace ("</VELKOR>", "</VELKORX>")) },
-        { "more than a mebibyte", write ("stor.velkor", goodText + juce::String::repeatedString (" ", oneMiB + 1 - goodText.getNumBytesAsUTF8())) },
+        { "longer than the cap", write ("stor.velkor", goodText + juce::String::repeatedString (" ", cap + 1 - (int) goodText.getNumBytesAsUTF8())) },
     };
-    ASSERT_GT (cases[6].second.getSize(), (juce::int64) oneMiB);
+    ASSERT_GT (cases[6].second.getSize(), (juce::int64) cap);
 
     for (const auto& [what, file] : cases)
     {
@@ -332,7 +333,7 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
     }
 
     // The same padding short of the cap is still a preset.
-    const auto padded = write ("nastan.velkor", goodText + juce::String::repeatedString (" ", oneMiB - 4096 - goodText.getNumBytesAsUTF8()));
+    const auto padded = write ("nastan.velkor", goodText + juce::String::repeatedString (" ", cap - 4096 - (int) goodText.getNumBytesAsUTF8()));
     VelkorProcessor processor;
     EXPECT_TRUE (processor.loadUserPreset (padded));
     EXPECT_TRUE (sameValues (SoundSnapshot::of (source), SoundSnapshot::of (processor)));
