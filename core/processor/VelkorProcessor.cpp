@@ -5,10 +5,10 @@
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/XmlGate.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
 
 VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -75,8 +75,8 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
     const auto& preset = presets[(size_t) index];
     for (const auto& v : preset.values)
         setParameterValue (v.paramID, v.value);
-    setProgram (index);
     setPresetNames (preset.name, preset.macroNames);
+    setProgram (index);
 }
 
 void VelkorProcessor::setProgram (int index)
@@ -205,16 +205,12 @@ std::optional<double> finiteValue (const juce::var& v)
     }
     if (! v.isString())
         return std::nullopt;
-    // std::from_chars reads the same in every locale (strtod stops at the '.' under a
-    // decimal-comma locale); it takes no leading '+', which strtod did.
-    const auto text = v.toString().trim().toStdString();
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (last - first > 1 && *first == '+' && first[1] != '-')
-        ++first;
+    // Read in the classic locale: strtod stops at the '.' under a decimal-comma locale.
+    std::istringstream in (v.toString().trim().toStdString());
+    in.imbue (std::locale::classic());
     double d = 0.0;
-    const auto [end, error] = std::from_chars (first, last, d);
-    if (first == last || error != std::errc() || end != last || ! std::isfinite (d))
+    in >> d;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof() || ! std::isfinite (d))
         return std::nullopt;
     return d;
 }
@@ -263,17 +259,19 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
                 ranged->setValueNotifyingHost (held);
         }
 
-    const auto program = finiteValue (state.getProperty ("preset"));
-    if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
-        setProgram ((int) *program);
+    auto program = getCurrentProgram();
+    if (const auto saved = finiteValue (state.getProperty ("preset")); saved && *saved >= 0.0 && *saved < (double) factoryPresets().size())
+        program = (int) *saved;
 
     juce::String name = (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString()).substring (0, kMaxNameLength);
     if (name.isEmpty())
-        name = factoryPresets()[(size_t) getCurrentProgram()].name;
+        name = factoryPresets()[(size_t) program].name;
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
         macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString().substring (0, kMaxNameLength);
+    // Names first, so a host told of the new program already reads the new sound's names.
     setPresetNames (name, macros);
+    setProgram (program);
     return true;
 }
 
