@@ -7,6 +7,7 @@
 #include "editor/widgets/Drawing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -171,21 +172,23 @@ void VelkorContent::paint (juce::Graphics& g)
         g.setColour (palette::fill);
         g.fillRoundedRectangle (meterBounds.toFloat(), 4.0f);
 
-        const juce::Rectangle<int> bar (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6));
+        juce::Path bar;
+        bar.addRoundedRectangle (juce::Rectangle<int> (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6)).toFloat(), 3.0f);
         g.setColour ((meter.hot ? palette::hot : palette::teal).withAlpha (0.85f));
-        g.fillRoundedRectangle (bar.toFloat(), 3.0f);
+        g.fillPath (bar);
 
         // Light text on the empty meter, dark text on the bright bar: readable at every level.
+        // Both clips follow the bar's own outline, so they split the text exactly where it is drawn.
+        juce::Path emptyMeter (bar);
+        emptyMeter.addRectangle (meterBounds);
+        emptyMeter.setUsingNonZeroWinding (false);
+
         const auto voices = juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster"));
+        for (const auto& [area, colour] : { std::pair { &emptyMeter, palette::text }, std::pair { &bar, palette::background } })
         {
             const juce::Graphics::ScopedSaveState saved (g);
-            g.excludeClipRegion (bar);
-            drawLabel (g, meterBounds, voices, palette::text, 9.5f, juce::Justification::centred);
-        }
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            if (g.reduceClipRegion (bar))
-                drawLabel (g, meterBounds, voices, palette::background, 9.5f, juce::Justification::centred);
+            if (g.reduceClipRegion (*area))
+                drawLabel (g, meterBounds, voices, colour, 9.5f, juce::Justification::centred);
         }
     }
 

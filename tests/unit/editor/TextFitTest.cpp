@@ -1,10 +1,12 @@
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/VelkorProcessor.h"
+#include "core/wavetables/TableNames.h"
 #include "editor/EditorFont.h"
 #include "editor/KrevLnF.h"
 #include "editor/Translation.h"
 #include "editor/VelkorContent.h"
 #include "editor/widgets/Drawing.h"
+#include "editor/widgets/WaveView.h"
 #include "tests/unit/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +68,10 @@ void checkComboBox (juce::ComboBox& box, juce::LookAndFeel& lookAndFeel, FitChec
     fit.check (what, box.getTextWhenNothingSelected(), font, area);
 }
 
-/** Every button, combo box item, knob label and card header below the component. */
+/** Every button, combo box item, knob label, wavetable caption and card header below the component. */
 void checkTree (juce::Component& component, juce::LookAndFeel& lookAndFeel, FitCheck& fit)
 {
+    // The parameter toggles are text buttons too, drawn by the same look-and-feel call.
     if (auto* button = dynamic_cast<juce::TextButton*> (&component))
     {
         const auto font = lookAndFeel.getTextButtonFont (*button, button->getHeight());
@@ -81,6 +84,12 @@ void checkTree (juce::Component& component, juce::LookAndFeel& lookAndFeel, FitC
     else if (auto* knob = dynamic_cast<Knob*> (&component))
     {
         fit.check ("knob at " + knob->getBounds().toString(), tr (knob->label), Knob::labelFont(), knob->getLabelArea());
+    }
+    else if (auto* view = dynamic_cast<widgets::WaveView*> (&component))
+    {
+        // The caption at the last frame, the widest it gets, for every table.
+        for (const auto* name : kx::tableNames)
+            fit.check ("wavetable caption", tr (name) + "  64/64", widgets::WaveView::captionFont(), view->getCaptionArea());
     }
     else if (auto* card = dynamic_cast<widgets::Card*> (&component))
     {
