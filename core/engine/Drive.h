@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/engine/EngineMath.h"
-#include "core/engine/FastTanh.h"
+#include "core/dsp/EngineMath.h"
+#include "core/dsp/FastTanh.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/engine/FilterUnit.h"
 
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 #include "core/wavetables/WaveConstants.h"
 
 #include <algorithm>

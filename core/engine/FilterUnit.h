@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/engine/CombLine.h"
-#include "core/engine/FastTanh.h"
-#include "core/engine/Svf.h"
+#include "core/dsp/CombLine.h"
+#include "core/dsp/FastTanh.h"
+#include "core/dsp/Svf.h"
 
 namespace kx
 {

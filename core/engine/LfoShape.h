@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/engine/PhaseLanes.h"
 
-#include "core/engine/EngineMath.h"
+#include "core/dsp/EngineMath.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>

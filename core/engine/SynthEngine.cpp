@@ -2,7 +2,7 @@
 
 #include "core/engine/StepSequencer.h"
 #include "core/engine/VoiceAllocator.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/engine/EngineMath.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/EngineMath.h"
+#include "core/dsp/HashRandom.h"
 #include "core/wavetables/TableBank.h"
 
 namespace kx

@@ -1,7 +1,7 @@
 #include "core/engine/VoiceRenderer.h"
 
 #include "core/engine/Drive.h"
-#include "core/engine/EngineMath.h"
+#include "core/dsp/EngineMath.h"
 #include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"

@@ -1,6 +1,6 @@
 #include "core/fx/EffectsChain.h"
 
-#include "core/engine/FastTanh.h"
+#include "core/dsp/FastTanh.h"
 #include "core/params/ParameterBlock.h"
 
 #include <algorithm>

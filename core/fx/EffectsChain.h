@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/engine/CombLine.h"
-#include "core/engine/OnePoleTriple.h"
-#include "core/engine/Svf.h"
+#include "core/dsp/CombLine.h"
+#include "core/dsp/OnePoleTriple.h"
+#include "core/dsp/Svf.h"
 #include "core/fx/PeakLimiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -3,7 +3,7 @@
 #include "core/presets/FactoryPresetList.h"
 #include "core/presets/PresetBuilder.h"
 #include "core/presets/PresetNames.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <cstdint>
 

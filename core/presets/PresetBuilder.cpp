@@ -1,7 +1,7 @@
 #include "core/presets/PresetBuilder.h"
 
 #include "core/params/ParameterLayout.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <algorithm>
 

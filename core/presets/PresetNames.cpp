@@ -1,6 +1,6 @@
 #include "core/presets/PresetNames.h"
 
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "core/wavetables/TableBank.h"
 
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 #include "core/wavetables/WaveFrameGenerator.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,6 +1,6 @@
 #include "editor/widgets/StepEditor.h"
 
-#include "core/engine/EngineMath.h"
+#include "core/dsp/EngineMath.h"
 #include "core/processor/VelkorProcessor.h"
 #include "editor/Palette.h"
 

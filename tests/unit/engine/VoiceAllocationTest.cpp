@@ -1,7 +1,7 @@
 #include "tests/unit/engine/EngineTestSupport.h"
 
 #include "core/engine/LfoShape.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <gtest/gtest.h>
 

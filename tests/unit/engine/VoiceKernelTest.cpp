@@ -1,4 +1,4 @@
-#include "core/engine/EngineMath.h"
+#include "core/dsp/EngineMath.h"
 #include "core/engine/HubSine.h"
 #include "core/engine/PhaseLanes.h"
 #include "core/engine/TableBlockReader.h"

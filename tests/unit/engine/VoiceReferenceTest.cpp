@@ -1,6 +1,6 @@
 #include "tests/unit/engine/EngineTestSupport.h"
 
-#include "core/engine/FastTanh.h"
+#include "core/dsp/FastTanh.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
 #include "core/engine/PhaseWarp.h"

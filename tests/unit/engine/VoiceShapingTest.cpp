@@ -1,7 +1,7 @@
 #include "tests/unit/engine/EngineTestSupport.h"
 
 #include "core/engine/Drive.h"
-#include "core/engine/FastTanh.h"
+#include "core/dsp/FastTanh.h"
 #include "core/engine/PhaseWarp.h"
 #include "core/engine/TableReader.h"
 #include "core/engine/UnisonLayout.h"

@@ -1,5 +1,5 @@
 #include "core/presets/PresetBuilder.h"
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/wavetables/WaveFrameGenerator.h"
 
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 #include "core/wavetables/TableNames.h"
 #include "core/wavetables/WaveConstants.h"
 

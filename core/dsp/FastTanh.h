@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/EngineMath.h"
+#include "core/dsp/EngineMath.h"
 
 namespace kx
 {

@@ -1,4 +1,4 @@
-#include "core/wavetables/HashRandom.h"
+#include "core/dsp/HashRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/engine/CombLine.h"
-#include "core/engine/FastTanh.h"
-#include "core/engine/OnePoleTriple.h"
-#include "core/engine/Svf.h"
+#include "core/dsp/CombLine.h"
+#include "core/dsp/FastTanh.h"
+#include "core/dsp/OnePoleTriple.h"
+#include "core/dsp/Svf.h"
 
 #include <gtest/gtest.h>
 
