@@ -5,10 +5,9 @@
 #include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
-#include "core/engine/PhaseLanes.h"
 #include "core/engine/PhaseWarp.h"
-#include "core/engine/TableBlockReader.h"
 #include "core/engine/TableReader.h"
+#include "core/engine/VoiceKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,34 +169,66 @@ struct VoiceRenderer::Step
     float amplitude = 0.0f;
 };
 
+VoiceRenderer::VoiceRenderer (HubSine hubSineMode) noexcept : hubSine (hubSineMode)
+{
+    voiceKernelsFor (activeVoicePath());
+}
+
 void VoiceRenderer::render (Voice& voice, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept
+{
+    Voice* const one[] = { &voice };
+    render (one, 1, context, outLeft, outRight, n);
+}
+
+void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept
 {
     const auto& block = context.block;
     const auto osr = context.oversampledRate;
+    count = std::min (count, kMaxVoices);
 
     // A shorter last step still glides by a full step's factor.
     const auto glideCoefficient = block.glid > 0.0f ? 1.0f - std::exp (-32.0f / ((1.5f * block.glid + 0.005f) * osr)) : 1.0f;
 
     auto colour = 300.0f + 18000.0f * (block.brusfarg * block.brusfarg);
     colour = colour < 1.0f ? 1.0f : std::min (colour, 0.49f * osr);
-    voice.noiseColourCoef = 1.0f - std::exp (-twoPi * colour / osr);
+    const auto colourCoefficient = 1.0f - std::exp (-twoPi * colour / osr);
+    for (int v = 0; v < count; ++v)
+        voices[v]->noiseColourCoef = colourCoefficient;
 
     if (n <= 0)
         return;
 
-    Step step;
-    for (int pos = 0; pos < n; pos += kControlStep)
+    kernels = &voiceKernelsFor (activeVoicePath());
+    Voice* live[kMaxVoices];
+    std::copy (voices, voices + count, live);
+    Step steps[kMaxVoices];
+
+    for (int pos = 0; pos < n && count > 0; pos += kControlStep)
     {
         const auto len = std::min (kControlStep, n - pos);
-        controlStep (voice, context, len, glideCoefficient, step);
-        renderStep (voice, context, step, outLeft + pos, outRight + pos, len);
-
-        if (! voice.isSounding())
+        for (int v = 0; v < count; ++v)
         {
-            voice.note = -1;
-            voice.keyDown = false;
-            return;
+            controlStep (*live[v], context, len, glideCoefficient, steps[v]);
+            renderSources (*live[v], steps[v], voiceLeft[v], voiceRight[v], len);
         }
+
+        renderFilters (live, count, block.rutt, len);
+
+        int kept = 0;
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = *live[v];
+            finishStep (voice, context, steps[v], voiceLeft[v], voiceRight[v], outLeft + pos, outRight + pos, len);
+
+            if (voice.isSounding())
+                live[kept++] = &voice;
+            else
+            {
+                voice.note = -1;
+                voice.keyDown = false;
+            }
+        }
+        count = kept;
     }
 }
 
@@ -357,7 +388,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
         }
     }
 
-    advancePhaseLanes (phase, increment, lanes, phases, hubPhases, len);
+    kernels->advancePhases (phase, increment, lanes, phases, hubPhases, len);
 
     voice.hubPhase = phase[0];
     for (int c = 0; c < 2; ++c)
@@ -378,7 +409,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     }
 }
 
-void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept
+void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* left, float* right, float* sum, int len) noexcept
 {
     const auto pushPhases = phasePusherFor (chamber.warp.mode, pushDepth > 0.0f);
     const auto* hubValues = hubHeard ? hub : zeros;
@@ -389,22 +420,20 @@ void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, co
 
     // All copies in one pass when the rows are full, so the reads of one copy overlap the next's.
     if (len == kControlStep)
-        readTableBlock (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
+        kernels->readTable (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
     else
         for (int k = 0; k < copies; ++k)
-            readTableBlock (chamber.reader, copyPhase[k], copyValue[k], len);
+            kernels->readTable (chamber.reader, copyPhase[k], copyValue[k], len);
 
     const auto* layout = chamber.layout;
     if (sum != nullptr)
         accumulateCopies<true> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
     else
-        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
+        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, nullptr, len);
 }
 
-void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* outLeft, float* outRight, int len) noexcept
+void VoiceRenderer::renderSources (Voice& voice, const Step& step, float* left, float* right, int len) noexcept
 {
-    const auto& block = context.block;
-
     advancePhases (voice, step, len);
 
     // Whole rows, so that the compiler clears them in place instead of calling memset.
@@ -415,7 +444,7 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     const auto& b = step.chamber[1];
     if (b.runs)
     {
-        renderChamber (b, step.hubHeard, zeros, 0.0f, meanB, len);
+        renderChamber (b, step.hubHeard, zeros, 0.0f, left, right, meanB, len);
         const auto copies = (float) b.copies;
         for (int i = 0; i < len; ++i)
             meanB[i] = meanB[i] / copies;
@@ -426,7 +455,7 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     voice.lastB = meanB[len - 1];
 
     if (step.chamber[0].runs)
-        renderChamber (step.chamber[0], step.hubHeard, previousB, step.pushDepth, nullptr, len);
+        renderChamber (step.chamber[0], step.hubHeard, previousB, step.pushDepth, left, right, nullptr, len);
 
     // Noise: white, coloured by a low-pass, minus its own 300 Hz low-pass (no rumble).
     if (step.noiseLevel > 0.0005f)
@@ -452,24 +481,54 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
         voice.noiseLow = low;
         voice.noiseBass = bass;
     }
+}
 
-    if (block.rutt == 1)
+void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, int len) noexcept
+{
+    FilterUnit* units[2][kMaxVoices];
+    float* rows[4][kMaxVoices];
+    for (int v = 0; v < count; ++v)
     {
-        std::copy (left, left + len, spareLeft);
-        std::copy (right, right + len, spareRight);
-        voice.filters[0].processBlock (left, right, left, right, len);
-        voice.filters[1].processBlock (spareLeft, spareRight, spareLeft, spareRight, len);
-        for (int i = 0; i < len; ++i)
+        units[0][v] = &voices[v]->filters[0];
+        units[1][v] = &voices[v]->filters[1];
+        rows[0][v] = voiceLeft[v];
+        rows[1][v] = voiceRight[v];
+        rows[2][v] = spareLeft[v];
+        rows[3][v] = spareRight[v];
+    }
+
+    const auto run = [this, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
+        if (! kernels->filterLanes (filter, count, l, r, len))
+            for (int v = 0; v < count; ++v)
+                filter[v]->processBlock (l[v], r[v], l[v], r[v], len);
+    };
+
+    if (rutt == 1)
+    {
+        for (int v = 0; v < count; ++v)
         {
-            left[i] = (left[i] + spareLeft[i]) * 0.5f;
-            right[i] = (right[i] + spareRight[i]) * 0.5f;
+            std::copy (voiceLeft[v], voiceLeft[v] + len, spareLeft[v]);
+            std::copy (voiceRight[v], voiceRight[v] + len, spareRight[v]);
         }
+        run (units[0], rows[0], rows[1]);
+        run (units[1], rows[2], rows[3]);
+        for (int v = 0; v < count; ++v)
+            for (int i = 0; i < len; ++i)
+            {
+                voiceLeft[v][i] = (voiceLeft[v][i] + spareLeft[v][i]) * 0.5f;
+                voiceRight[v][i] = (voiceRight[v][i] + spareRight[v][i]) * 0.5f;
+            }
     }
     else
     {
-        voice.filters[0].processBlock (left, right, left, right, len);
-        voice.filters[1].processBlock (left, right, left, right, len);
+        run (units[0], rows[0], rows[1]);
+        run (units[1], rows[0], rows[1]);
     }
+}
+
+void VoiceRenderer::finishStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* left, float* right, float* outLeft, float* outRight, int len) noexcept
+{
+    const auto& block = context.block;
 
     if (step.drive > 0.0001f)
     {
