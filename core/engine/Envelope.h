@@ -18,8 +18,9 @@ namespace kx
     and never rests in sustain.
 
     In single precision a slow decay can stop moving before it gets within its exit distance of
-    the sustain level (its step falls below half an ulp); an update that leaves the value
-    unchanged therefore counts as having reached sustain.
+    the sustain level (its step falls below half an ulp); an update that would leave the value
+    unchanged moves it by one representable value instead, so the decay ends on a ramp of the
+    smallest steps rather than a jump.
 
     Audio thread; process() allocates nothing. */
 class Envelope
@@ -66,7 +67,9 @@ public:
             {
                 const auto previous = value;
                 value += approachCoefficient (dt, std::max (0.001f, 0.35f * decayTime)) * (sustainLevel - value);
-                if (std::abs (value - sustainLevel) < 0.0005f || (juce::exactlyEqual (value, previous) && dt > 0.0f))
+                if (juce::exactlyEqual (value, previous) && dt > 0.0f)
+                    value = std::nextafter (value, sustainLevel);
+                if (std::abs (value - sustainLevel) < 0.0005f)
                 {
                     value = sustainLevel;
                     stage = loop ? release : sustain;

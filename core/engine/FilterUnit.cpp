@@ -48,7 +48,6 @@ void FilterUnit::prepare (float newSampleRate)
 
     for (auto& line : comb)
         line.prepare (12 + (int) (sampleRate / 20.0f));
-    combWritten = false; // fresh memory is zero
 
     reset();
 }
@@ -63,13 +62,10 @@ void FilterUnit::reset() noexcept
             s->ic2eq = 0.0f;
         }
 
-        if (combWritten)
-            comb[c].clear();
+        combWrites[c] = 0;
         combDamp[c] = 0.0f;
         std::fill (std::begin (ladder[c]), std::end (ladder[c]), 0.0f);
     }
-
-    combWritten = false;
 }
 
 void FilterUnit::setup (int newType, float cutoffHz, float resonance) noexcept
@@ -190,18 +186,23 @@ void FilterUnit::processBlock (const float* inLeft, const float* inRight, float*
             if (! comb[0].isPrepared() || ! comb[1].isPrepared())
                 break; // not prepared yet: pass through
 
-            combWritten = true;
-
             struct CombState
             {
                 CombLine* line;
                 float damp;
+                int writes;
             };
-            const auto [left, right] = run (CombState { &comb[0], combDamp[0] }, CombState { &comb[1], combDamp[1] }, [delay = combDelay, feedback = combFeedback] (CombState& s, float x) {
-                return tickComb (*s.line, s.damp, delay, feedback, x);
-            });
+            const CombState left0 { &comb[0], combDamp[0], combWrites[0] }, right0 { &comb[1], combDamp[1], combWrites[1] };
+            const auto delay = combDelay, feedback = combFeedback;
+            const auto steady = [=] (CombState& s, float x) { return tickComb (*s.line, s.damp, delay, feedback, x); };
+            const auto fresh = [=] (CombState& s, float x) {
+                return s.writes <= s.line->mask ? tickFreshComb (*s.line, s.writes, s.damp, delay, feedback, x) : tickComb (*s.line, s.damp, delay, feedback, x);
+            };
+            const auto [left, right] = isCombFresh (0) || isCombFresh (1) ? run (left0, right0, fresh) : run (left0, right0, steady);
             combDamp[0] = left.damp;
             combDamp[1] = right.damp;
+            combWrites[0] = left.writes;
+            combWrites[1] = right.writes;
             return;
         }
 

@@ -51,8 +51,8 @@ public:
         (rate / 20 Hz), then clears all states. Not for the audio thread. */
     void prepare (float newSampleRate);
 
-    /** Clears every filter state and the comb memory; coefficients and settings stay. Also for
-        a voice that starts from silence. */
+    /** Clears every filter state and, in constant time, the comb memory; coefficients and
+        settings stay. Also for a voice that starts from silence. */
     void reset() noexcept;
 
     /** Once per control step. The cutoff is kept in 20 Hz .. 0.45 x the rate and the resonance
@@ -79,7 +79,8 @@ public:
             case FilterType::comb:
                 if (! comb[channel].isPrepared())
                     return x;
-                combWritten = true;
+                if (isCombFresh (channel))
+                    return tickFreshComb (comb[channel], combWrites[channel], combDamp[channel], combDelay, combFeedback, x);
                 return tickComb (comb[channel], combDamp[channel], combDelay, combFeedback, x);
             case FilterType::formant:
                 return tickFormant (formantSvf[channel], x);
@@ -94,9 +95,13 @@ public:
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
 private:
-    // Voices reset their filters on every start from silence; skipping the clear of comb lines
-    // that were never written since the last one saves a large memset per note.
-    bool combWritten = false;
+    // Voices reset their filters on every start from silence, and clearing the comb lines there
+    // would cost megabytes of writes per chord at high rates. Instead each line counts its writes
+    // since the reset and reads anything older as the zero a clear would have left, until it has
+    // been written all round.
+    int combWrites[2] = {};
+
+    bool isCombFresh (int channel) const noexcept { return combWrites[channel] <= comb[channel].mask; }
 
     static float tickLowPass12 (Svf& s, float x) noexcept { return svfStep (s, x).low; }
 
@@ -124,7 +129,18 @@ private:
 
     static float tickComb (CombLine& line, float& damp, float delay, float feedback, float x) noexcept
     {
-        const auto echo = line.readDelayed (delay);
+        return combFromEcho (line, damp, line.readDelayed (delay), feedback, x);
+    }
+
+    static float tickFreshComb (CombLine& line, int& writes, float& damp, float delay, float feedback, float x) noexcept
+    {
+        const auto echo = line.readDelayedSince (delay, writes);
+        ++writes;
+        return combFromEcho (line, damp, echo, feedback, x);
+    }
+
+    static float combFromEcho (CombLine& line, float& damp, float echo, float feedback, float x) noexcept
+    {
         damp += (echo - damp) * 0.6f;
         line.write (damp * feedback + x);
         return (x + echo) * 0.6f;

@@ -17,8 +17,8 @@
 
 /** The synthesis engine of one processor.
 
-    Rates. The processor calls render() once per sub-block (cut at every MIDI event and at the
-    prepared maximum), with the tempo and song position of the sub-block's first sample. Once per
+    Rates. The processor calls render() once per sub-block (cut at every MIDI event, at the
+    prepared maximum and every 512 samples of the host block), with the tempo and song position of the sub-block's first sample. Once per
     call the step sequencer, the two global LFOs and the effect sends are evaluated (block rate).
     Voices run at twice the host rate: every sounding voice adds into one shared oversampled
     block, which is brought down once per call through a 2x polyphase IIR stage and then runs

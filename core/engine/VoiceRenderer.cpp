@@ -142,6 +142,14 @@ void accumulateCopies (int copies, const float* gainLeft, const float* gainRight
 
 // exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
+
+// A shorter step glides by its share of a full step's factor, so the glide time does not depend
+// on where MIDI events and call ends cut the steps.
+float glideForStep (float fullStep, int len) noexcept
+{
+    constexpr int full = VoiceRenderer::kControlStep;
+    return len == full ? fullStep : 1.0f - std::pow (1.0f - fullStep, (float) len / (float) full);
+}
 } // namespace
 
 struct VoiceRenderer::ChamberStep
@@ -186,7 +194,6 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     const auto osr = context.oversampledRate;
     count = std::min (count, kMaxVoices);
 
-    // A shorter last step still glides by a full step's factor.
     const auto glideCoefficient = block.glid > 0.0f ? 1.0f - std::exp (-32.0f / ((1.5f * block.glid + 0.005f) * osr)) : 1.0f;
 
     auto colour = 300.0f + 18000.0f * (block.brusfarg * block.brusfarg);
@@ -206,9 +213,10 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     for (int pos = 0; pos < n && count > 0; pos += kControlStep)
     {
         const auto len = std::min (kControlStep, n - pos);
+        const auto glide = glideForStep (glideCoefficient, len);
         for (int v = 0; v < count; ++v)
         {
-            controlStep (*live[v], context, len, glideCoefficient, steps[v]);
+            controlStep (*live[v], context, len, glide, steps[v]);
             renderSources (*live[v], steps[v], voiceLeft[v], voiceRight[v], len);
         }
 

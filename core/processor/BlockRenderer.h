@@ -6,10 +6,17 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+/** The sequencer, the global LFOs and the effect sends advance once per render call, so calls
+    are also cut at every multiple of this many samples from the block's first sample: no
+    sequencer step (at least 1,102 samples) is skipped, and a large host block makes the same
+    calls as the same samples delivered in blocks of this size. */
+constexpr int kBlockRateGrid = 512;
+
 /** Audio thread. Turns one audio block and its MIDI into engine calls: rendering is cut at every
-    event (sample-accurate events) and at maxSubBlockSize, so no render call exceeds what the
-    engine was prepared for. A block of numSamples 0 renders nothing but still applies its events,
-    so that notes sent with a parameter flush are not lost. */
+    event (sample-accurate events), at maxSubBlockSize after the previous cut, so no render call
+    exceeds what the engine was prepared for, and on the block-rate grid. A block of numSamples 0
+    renders nothing but still applies its events, so that notes sent with a parameter flush are
+    not lost. */
 template <typename Engine>
 void renderBlock (Engine& engine,
                   const ParameterBlock& block,
@@ -24,7 +31,8 @@ void renderBlock (Engine& engine,
     auto renderUpTo = [&] (int to) {
         while (rendered < to)
         {
-            const int length = juce::jmin (maxSubBlockSize, to - rendered);
+            const int gridEnd = (rendered / kBlockRateGrid + 1) * kBlockRateGrid;
+            const int length = juce::jmin (rendered + maxSubBlockSize, to, gridEnd) - rendered;
             engine.render (block, transport.bpm, transport.ppq + rendered * transport.ppqPerSample, buffer, rendered, length);
             rendered += length;
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using kx::Envelope;
@@ -172,6 +173,35 @@ TEST (EnvelopeTest, SlowDecayThatStopsMovingStillReachesSustain)
         EXPECT_EQ (env.stage, Envelope::sustain);
         EXPECT_EQ (env.value, c.sustain);
     }
+}
+
+TEST (EnvelopeTest, AmpDecayThatStopsMovingRampsToSustainWithoutAJump)
+{
+    // The amp envelope steps once per oversampled sample: 96, 192 and 384 kHz for hosts at 48,
+    // 96 and 192 kHz. A decay of 10 s stops moving 0.01 to 0.04 above sustain, 0.99 at once.
+    for (auto sampleRate : { 96000.0f, 192000.0f, 384000.0f })
+        for (auto sustain : { 0.5f, 0.99f })
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, sustain " << sustain);
+            const Settings p { 0.005f, 10.0f, sustain, 0.3f, false };
+            auto env = makeEnvelope (sampleRate, Envelope::decay, 1.0f);
+
+            float largestChange = 0.0f;
+            long steps = 0;
+            while (env.stage == Envelope::decay && steps < (long) (40.0f * sampleRate))
+            {
+                const auto before = env.value;
+                env.process (p, 1);
+                largestChange = std::max (largestChange, std::abs (env.value - before));
+                ++steps;
+            }
+
+            EXPECT_EQ (env.stage, Envelope::sustain);
+            EXPECT_EQ (env.value, sustain);
+            // The last step too, so the decay never ends early: it snaps to sustain from less than
+            // 0.0005 after a step of at most a few ulps.
+            EXPECT_LT (largestChange, 0.000501f);
+        }
 }
 
 TEST (EnvelopeTest, RunsThatFinishMatchThePlainStageTableBitForBit)

@@ -406,6 +406,51 @@ TEST (FilterUnitTest, ChangingTypeClearsTheCombSoNoOldEchoReturns)
     }
 }
 
+TEST (FilterUnitTest, ResetForgetsTheCombWithoutClearingItsMemoryYetSoundsAsAClearedOne)
+{
+    // Two inputs per channel, run per block or per sample, with a setup every control step.
+    const auto runStereo = [] (FilterUnit& unit, const Settings& s, const std::vector<float>& inLeft, const std::vector<float>& inRight, bool perSample) {
+        std::vector<float> out (2 * inLeft.size());
+        for (size_t pos = 0; pos < inLeft.size(); pos += controlStep)
+        {
+            const auto len = std::min<size_t> (controlStep, inLeft.size() - pos);
+            unit.setup (s.type, s.cutoff, s.resonance);
+            if (! perSample)
+                unit.processBlock (inLeft.data() + pos, inRight.data() + pos, out.data() + pos, out.data() + inLeft.size() + pos, (int) len);
+            else
+                for (auto i = pos; i < pos + len; ++i)
+                {
+                    out[i] = unit.process (0, inLeft[i]);
+                    out[inLeft.size() + i] = unit.process (1, inRight[i]);
+                }
+        }
+        return out;
+    };
+
+    // The longest delay, a short one, and one whose two taps fall on either side of the oldest
+    // sample written since the reset. The input outlasts the 8192-sample lines.
+    for (auto cutoff : { 20.0f, 1000.0f, 3333.3f })
+        for (auto perSample : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "cutoff " << cutoff << (perSample ? ", per sample" : ", per block"));
+            const Settings comb { (int) FilterType::comb, cutoff, 0.9f };
+
+            auto used = preparedUnit();
+            runStereo (used, comb, noise (9000, 1.0f, 2), noise (9000, 1.0f, 3), perSample);
+            auto cleared = used; // at the same write position, which rounds fractional taps
+            for (auto& line : cleared.comb)
+                line.clear();
+            cleared.reset();
+
+            used.reset();
+            EXPECT_NE (used.comb[0].buffer[100], 0.0f) << "the reset left the memory alone";
+            EXPECT_NE (used.comb[1].buffer[8000], 0.0f);
+
+            const auto left = noise (20000, 1.0f, 4), right = noise (20000, 1.0f, 5);
+            ASSERT_EQ (runStereo (used, comb, left, right, perSample), runStereo (cleared, comb, left, right, perSample));
+        }
+}
+
 TEST (FilterUnitTest, UnpreparedCombPassesItsInputThrough)
 {
     FilterUnit unit;

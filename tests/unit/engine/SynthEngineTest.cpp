@@ -136,6 +136,73 @@ TEST_F (SynthEngineTest, ActiveVoiceCountStopsAtThePolyphony)
     EXPECT_EQ (engine.activeVoiceCount.load(), 4);
 }
 
+// How the processor cuts its calls (host blocks, MIDI events) must not change a sound. Each
+// case starts on a fresh note, so the calls of different sizes see the same voice.
+class SynthEngineCallSizeTest : public SynthEngineTest
+{
+protected:
+    void startNote (int note)
+    {
+        engine.allNotesOff();
+        engine.prepare (kSampleRate, kMaxBlock);
+        engine.noteOn (block, note, 1.0f);
+    }
+
+    void renderInCalls (int numSamples, int callSize)
+    {
+        juce::AudioBuffer<float> buffer (2, callSize);
+        for (int done = 0; done < numSamples; done += callSize)
+            engine.render (block, 124.0, 0.0, buffer, 0, std::min (callSize, numSamples - done));
+    }
+};
+
+TEST_F (SynthEngineCallSizeTest, GlideTakesTheSameTimeWhateverTheCallSize)
+{
+    block.rostlage = 1;
+    block.glid = 0.1f;
+    // 480 host samples are 30 control steps of 32 at the oversampled rate.
+    const auto osr = 2.0 * kSampleRate;
+    const auto expected = 72.0 - 24.0 * std::exp (-960.0 / ((1.5 * 0.1 + 0.005) * osr));
+
+    for (int callSize : { 1, 4, 8, 15, 16, 64, 512 })
+    {
+        startNote (48);
+        renderInCalls (64, 64);
+        engine.noteOn (block, 72, 1.0f);
+        renderInCalls (480, callSize);
+        EXPECT_NEAR (engine.getVoice (0).pitch, expected, 0.01) << callSize << "-sample calls";
+    }
+}
+
+TEST_F (SynthEngineCallSizeTest, Env2LeavesItsDecayOnlyWithinTheExitDistance)
+{
+    // A 2 s decay to 0.5 whose 2-sample steps (the short last step of these calls) stop moving
+    // 0.001 above sustain. Chamber A is silent: only the envelopes matter here.
+    constexpr float sustain = 0.5f;
+    block.chambers[0].niva = 0.0f;
+    block.envelopes[1] = { 0.0005f, 2.0f, sustain, 0.5f, false };
+
+    for (int callSize : { 1, 17, 129 })
+    {
+        SCOPED_TRACE (testing::Message() << callSize << "-sample calls");
+        startNote (60);
+        const auto& env2 = engine.getVoice (0).env2;
+        juce::AudioBuffer<float> buffer (2, callSize);
+        float before = 1.0f;
+
+        for (int done = 0; done < 6 * (int) kSampleRate && env2.stage != kx::Envelope::sustain; done += callSize)
+        {
+            before = env2.value;
+            engine.render (block, 124.0, 0.0, buffer, 0, callSize);
+        }
+
+        // The value before the call that ends the decay: within the exit distance, give or take
+        // the few steps of that call, which move it by a few millionths at most.
+        EXPECT_EQ (env2.stage, kx::Envelope::sustain);
+        EXPECT_LT (std::abs (before - sustain), 0.000505f);
+    }
+}
+
 TEST (SynthEngineProcessorTest, MonoOutputIsSevenTenthsOfTheLeftChannel)
 {
     const auto renderWith = [] (const juce::AudioChannelSet& layout) {

@@ -66,7 +66,7 @@ void renderReference (kx::Voice& v, const ParameterBlock& b, const kx::TableBank
                 S[slot.mal] += slot.mangd * s[slot.kalla];
         std::copy (std::begin (S), std::end (S), v.modSums);
 
-        v.pitch += (v.targetPitch - v.pitch) * yg;
+        v.pitch += (v.targetPitch - v.pitch) * (len == 32 ? yg : 1.0f - std::pow (1.0f - yg, (float) len / 32.0f));
         const auto P = (float) b.bojning * bend + v.pitch + 12.0f * S[23];
 
         struct Chamber

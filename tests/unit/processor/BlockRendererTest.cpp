@@ -1,7 +1,10 @@
 #include "core/processor/BlockRenderer.h"
 
+#include "core/engine/StepSequencer.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,7 +110,10 @@ TEST (BlockRendererTest, CutsRenderingAtEveryEventAndAtTheSubBlockSize)
         { "event at the block end", 512, 512, { { 512, noteOn60 } }, "R0+512 N60" },
         { "event beyond the block", 512, 512, { { 600, noteOn60 } }, "R0+512 N60" },
         { "event before the block", 512, 512, { { -5, noteOn60 } }, "N60 R0+512" },
-        { "event inside a sub-block", 600, 256, { { 300, noteOn60 } }, "R0+256 R256+44 N60 R300+256 R556+44" },
+        { "event inside a sub-block", 600, 256, { { 300, noteOn60 } }, "R0+256 R256+44 N60 R300+212 R512+88" },
+        { "large block: cut every 512 samples", 2048, 2048, {}, "R0+512 R512+512 R1024+512 R1536+512" },
+        { "an event in a large block keeps the 512 grid", 1100, 4096, { { 700, noteOn60 } }, "R0+512 R512+188 N60 R700+324 R1024+76" },
+        { "a smaller sub-block size counts from the last cut", 500, 128, { { 100, noteOn60 } }, "R0+100 N60 R100+128 R228+128 R356+128 R484+16" },
         { "ignored message still cuts", 512, 512, { { 100, { 0xC0, 5 } } }, "R0+100 R100+412" },
         { "note on then off", 512, 512, { { 10, noteOn60 }, { 20, noteOff60 } }, "R0+10 N60 R10+10 F60 R20+492" },
         { "controls", 64, 64, { { 0, { 0xB0, 64, 127 } }, { 0, { 0xB0, 64, 0 } }, { 1, { 0xB0, 123, 0 } } }, "S1 S0 R0+1 A R1+63" },
@@ -133,6 +139,35 @@ TEST (BlockRendererTest, EachRenderCallGetsTheTempoAndPositionOfItsFirstSample)
         EXPECT_EQ (r.bpm, 120.0);
         EXPECT_DOUBLE_EQ (r.ppq, 8.0 + r.start * run.transport.ppqPerSample) << r.start;
     }
+}
+
+TEST (BlockRendererTest, LargeHostBlocksVisitEverySequencerStepInOrder)
+{
+    // At 124 BPM and 48 kHz a 1/32 step lasts 2,903 samples; a 4096-sample block spans 1.4.
+    RecordingEngine engine;
+    ParameterBlock block;
+    engine.expectedBlock = &block;
+    Transport transport;
+    transport.bpm = 124.0;
+    transport.ppqPerSample = 124.0 / 60.0 / 48000.0;
+    juce::AudioBuffer<float> buffer (2, 4096);
+    const juce::MidiBuffer midi;
+
+    constexpr int numBlocks = 32;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        transport.ppq = b * 4096 * transport.ppqPerSample;
+        renderBlock (engine, block, transport, midi, buffer, 4096, 4096);
+    }
+
+    std::vector<int> visited;
+    for (const auto& r : engine.renders)
+        if (const auto step = kx::sequencerStepAt (r.ppq, 0, 16); visited.empty() || visited.back() != step)
+            visited.push_back (step);
+
+    ASSERT_EQ (visited.size(), (size_t) std::floor (engine.renders.back().ppq / 0.125) + 1); // about 45
+    for (size_t i = 0; i < visited.size(); ++i)
+        ASSERT_EQ (visited[i], (int) (i % 16)) << "step number " << i;
 }
 
 TEST (BlockRendererTest, WritesControllerValuesIntoTheEngineFields)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -172,4 +173,43 @@ TEST (VelkorProcessorTest, StaysFiniteWithNonFiniteRawValuesAndAnyBlockSize)
         processor->processBlock (buffer, midi);
         EXPECT_TRUE (allFinite (buffer)) << numSamples;
     }
+}
+
+TEST (VelkorProcessorTest, BlockRateModulationSoundsTheSameInLargeAndSmallHostBlocks)
+{
+    // The sequencer on 1/32 steps moves filter 1 and the delay send, a free 30 Hz LFO the volume.
+    const auto render = [] (int blockSize) {
+        auto processor = preparedProcessor (48000.0, blockSize);
+        const std::pair<const char*, float> settings[] = {
+            { "steg_takt", 0.0f }, { "steg_glid", 0.0f }, { "m1_kalla", 5.0f }, { "m1_mal", 13.0f }, { "m1_mangd", 0.6f },
+            { "m2_kalla", 3.0f }, { "m2_mal", 19.0f }, { "m2_mangd", 0.5f }, { "lfo1_hast", 30.0f }, { "lfo1_synk", 0.0f },
+            { "lfo1_om", 0.0f }, { "m3_kalla", 5.0f }, { "m3_mal", 25.0f }, { "m3_mangd", 0.4f },
+        };
+        for (const auto& [id, value] : settings)
+            processor->apvts.getRawParameterValue (id)->store (value);
+
+        // Notes at song positions that fall inside a grid cell of the large blocks.
+        const std::pair<int, int> notes[] = { { 100, 45 }, { 1100, 52 }, { 5000, 57 } };
+        std::vector<float> out[2];
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int done = 0; done < 24 * 4096; done += blockSize)
+        {
+            juce::MidiBuffer midi;
+            for (const auto& [position, note] : notes)
+                if (position >= done && position < done + blockSize)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), position - done);
+            processor->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        out[0].insert (out[0].end(), out[1].begin(), out[1].end());
+        return out[0];
+    };
+
+    const auto small = render (512);
+    const auto large = render (4096);
+    ASSERT_GT (*std::max_element (small.begin(), small.end()), 0.01f);
+    ASSERT_EQ (small.size(), large.size());
+    for (size_t i = 0; i < small.size(); ++i)
+        ASSERT_EQ (large[i], small[i]) << "sample " << i;
 }
