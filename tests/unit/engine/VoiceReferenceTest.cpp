@@ -5,6 +5,7 @@
 #include "core/engine/LfoShape.h"
 #include "core/engine/PhaseWarp.h"
 #include "core/engine/TableReader.h"
+#include "core/engine/VoicePath.h"
 #include "core/engine/VoiceRenderer.h"
 
 #include <gtest/gtest.h>
@@ -247,9 +248,50 @@ kx::Voice voiceWithHistory()
     voice.noiseBassCoef = 1.0f - std::exp (-twoPi * 300.0f / 96000.0f);
     return voice;
 }
+
+// The voices of a batch differ in note, phases, random value and envelope level, so that each
+// lane has its own coefficients and states and the voices of a release end in different steps.
+std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
+{
+    std::vector<kx::Voice> voices ((size_t) count, first);
+    for (int k = 1; k < count; ++k)
+    {
+        auto& v = voices[(size_t) k];
+        const auto shift = first.note > 100 ? -5.0f * (float) k : 3.0f * (float) k;
+        v.note = first.note + (int) shift;
+        v.pitch += shift;
+        v.targetPitch += shift;
+        v.random = 0.3f - 0.1f * (float) k;
+        v.hubPhase = 0.07 * k;
+        v.unisonPhase[0][0] = 0.11 * k;
+        v.unisonPhase[1][1] = 0.05 * k;
+        v.ampEnv.value *= 1.0f - 0.05f * (float) k;
+    }
+    return voices;
+}
+
+class VoiceReferenceTest : public ::testing::TestWithParam<kx::VoicePath>
+{
+protected:
+    void SetUp() override
+    {
+        if (! kx::forceVoicePath (GetParam()))
+            GTEST_SKIP() << "this CPU lacks the path";
+    }
+
+    void TearDown() override { kx::resetVoicePath(); }
+};
+
+std::string pathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
+{
+    const char* names[] = { "portable", "sse2", "avx2" };
+    return names[(int) info.param];
+}
 } // namespace
 
-TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
+// Each voice of a batch is one lane of the optimised renderer: one voice alone and eleven
+// together (lanes left over in the widest blocks) must each give the reference voice's bits.
+TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
 {
     struct Case
     {
@@ -356,28 +398,47 @@ TEST (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
     sources[kx::sourceMacro1] = 0.5f;
 
     for (const auto& c : cases)
-    {
-        auto block = plainPatch();
-        auto optimised = voiceWithHistory();
-        c.patch (block, optimised);
-        auto reference = optimised;
-
-        kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
-        const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
-        std::vector<float> left (4000), right (4000), expectedLeft (4000), expectedRight (4000);
-        for (int pos = 0; pos < 4000; pos += 1000) // 1000 = 31 whole steps and a short one
+        for (const int count : { 1, 11 })
         {
-            renderer.render (optimised, context, left.data() + pos, right.data() + pos, 1000);
-            renderReference (reference, block, *bank, sources, 124.0, 96000.0f, 0.3f, expectedLeft.data() + pos, expectedRight.data() + pos, 1000);
-        }
+            auto block = plainPatch();
+            auto first = voiceWithHistory();
+            c.patch (block, first);
+            auto optimised = batchOf (first, count);
+            auto reference = optimised;
+            std::vector<kx::Voice*> batch;
+            for (auto& v : optimised)
+                batch.push_back (&v);
 
-        ASSERT_GT (peakOf (expectedLeft), 0.0f) << c.name;
-        EXPECT_EQ (firstDifference (left, expectedLeft), -1) << c.name;
-        EXPECT_EQ (firstDifference (right, expectedRight), -1) << c.name;
-        EXPECT_EQ (optimised.note, reference.note) << c.name;
-        EXPECT_EQ (optimised.hubPhase, reference.hubPhase) << c.name;
-        for (int k = 0; k < 7; ++k)
-            EXPECT_EQ (optimised.unisonPhase[1][k], reference.unisonPhase[1][k]) << c.name;
-        EXPECT_EQ (optimised.lastB, reference.lastB) << c.name;
-    }
+            kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
+            const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
+            std::vector<float> left (4000), right (4000), expectedLeft (4000), expectedRight (4000);
+            for (int pos = 0; pos < 4000; pos += 1000) // 1000 = 31 whole steps and a short one
+            {
+                renderer.render (batch.data(), count, context, left.data() + pos, right.data() + pos, 1000);
+                for (auto& v : reference)
+                    if (v.isSounding())
+                        renderReference (v, block, *bank, sources, 124.0, 96000.0f, 0.3f, expectedLeft.data() + pos, expectedRight.data() + pos, 1000);
+                batch.erase (std::remove_if (batch.begin(), batch.end(), [] (const kx::Voice* v) { return ! v->isSounding(); }), batch.end());
+            }
+
+            SCOPED_TRACE (testing::Message() << c.name << ", " << count << " voices");
+            ASSERT_GT (peakOf (expectedLeft), 0.0f);
+            EXPECT_EQ (firstDifference (left, expectedLeft), -1);
+            EXPECT_EQ (firstDifference (right, expectedRight), -1);
+            for (size_t v = 0; v < optimised.size(); ++v)
+            {
+                const auto& o = optimised[v];
+                const auto& r = reference[v];
+                EXPECT_EQ (o.note, r.note) << "voice " << v;
+                EXPECT_EQ (o.hubPhase, r.hubPhase) << "voice " << v;
+                for (int k = 0; k < 7; ++k)
+                    EXPECT_EQ (o.unisonPhase[1][k], r.unisonPhase[1][k]) << "voice " << v;
+                EXPECT_EQ (o.lastB, r.lastB) << "voice " << v;
+                for (int f = 0; f < 2; ++f)
+                    for (int ch = 0; ch < 2; ++ch)
+                        EXPECT_EQ (o.filters[f].svf[ch].ic2eq, r.filters[f].svf[ch].ic2eq) << "voice " << v;
+            }
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceReferenceTest, ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), pathName);
