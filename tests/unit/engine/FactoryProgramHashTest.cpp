@@ -1,4 +1,5 @@
-#include "core/engine/VoicePath.h"
+#include "tests/unit/engine/EngineTestSupport.h"
+
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/VelkorProcessor.h"
 #include "core/wavetables/TableBank.h"
@@ -357,23 +358,8 @@ constexpr uint64_t expectedHashes[] = {
     0xae4938da38ee46dbull,
 };
 
-std::string pathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
-{
-    const char* names[] = { "portable", "sse2", "avx2" };
-    return names[(int) info.param];
-}
 
-class FactoryProgramHashTest : public ::testing::TestWithParam<kx::VoicePath>
-{
-protected:
-    void SetUp() override
-    {
-        if (! kx::forceVoicePath (GetParam()))
-            GTEST_SKIP() << "this CPU lacks the path";
-    }
-
-    void TearDown() override { kx::resetVoicePath(); }
-};
+class FactoryProgramHashTest : public enginetest::VoicePathTest {};
 } // namespace
 
 TEST_P (FactoryProgramHashTest, EveryFactoryProgramRendersTheRecordedBits)
@@ -395,4 +381,4 @@ TEST_P (FactoryProgramHashTest, EveryFactoryProgramRendersTheRecordedBits)
     EXPECT_EQ (mismatches, 0) << "hashes of this build:\n" << table.str();
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryPath, FactoryProgramHashTest, ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), pathName);
+INSTANTIATE_TEST_SUITE_P (EveryPath, FactoryProgramHashTest, KX_EVERY_VOICE_PATH);

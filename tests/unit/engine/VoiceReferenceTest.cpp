@@ -5,7 +5,6 @@
 #include "core/engine/LfoShape.h"
 #include "core/engine/PhaseWarp.h"
 #include "core/engine/TableReader.h"
-#include "core/engine/VoicePath.h"
 #include "core/engine/VoiceRenderer.h"
 
 #include <gtest/gtest.h>
@@ -270,23 +269,8 @@ std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
     return voices;
 }
 
-class VoiceReferenceTest : public ::testing::TestWithParam<kx::VoicePath>
-{
-protected:
-    void SetUp() override
-    {
-        if (! kx::forceVoicePath (GetParam()))
-            GTEST_SKIP() << "this CPU lacks the path";
-    }
+class VoiceReferenceTest : public enginetest::VoicePathTest {};
 
-    void TearDown() override { kx::resetVoicePath(); }
-};
-
-std::string pathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
-{
-    const char* names[] = { "portable", "sse2", "avx2" };
-    return names[(int) info.param];
-}
 } // namespace
 
 // Each voice of a batch is one lane of the optimised renderer: one voice alone and eleven
@@ -441,4 +425,4 @@ TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceReferenceTest, ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), pathName);
+INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceReferenceTest, KX_EVERY_VOICE_PATH);
