@@ -93,15 +93,19 @@ KX_AVX2 void advancePhasesAvx2 (double (&phase)[16], const double (&increment)[1
 }
 
 //==============================================================================
-// Table reads: eight lanes; each lane's two neighbouring samples come in as one 64-bit element.
-KX_AVX2 inline __m256 interpolatePairs (const float* frame, __m256i j0, __m256 t) noexcept
+// Table reads: eight lanes; each lane's two neighbouring samples come in with one 64-bit load
+// (gathers are slower on many CPUs than these loads).
+KX_AVX2 inline __m256 interpolatePairs (const float* frame, const int* idx, __m256 t) noexcept
 {
-    const auto* base = reinterpret_cast<const double*> (frame);
-    const auto lowPairs = _mm256_castpd_ps (_mm256_i32gather_pd (base, _mm256_castsi256_si128 (j0), 4));
-    const auto highPairs = _mm256_castpd_ps (_mm256_i32gather_pd (base, _mm256_extracti128_si256 (j0, 1), 4));
-    // Pairs (a, b) of lanes 0-3 and 4-7; the shuffles leave them in the order 0 1 4 5 2 3 6 7.
-    const auto a = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (lowPairs, highPairs, _MM_SHUFFLE (2, 0, 2, 0))), _MM_SHUFFLE (3, 1, 2, 0)));
-    const auto b = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (_mm256_shuffle_ps (lowPairs, highPairs, _MM_SHUFFLE (3, 1, 3, 1))), _MM_SHUFFLE (3, 1, 2, 0)));
+    const auto pair = [frame] (int j) { return _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frame + j)); };
+    const auto p01 = _mm_unpacklo_epi64 (pair (idx[0]), pair (idx[1]));
+    const auto p23 = _mm_unpacklo_epi64 (pair (idx[2]), pair (idx[3]));
+    const auto p45 = _mm_unpacklo_epi64 (pair (idx[4]), pair (idx[5]));
+    const auto p67 = _mm_unpacklo_epi64 (pair (idx[6]), pair (idx[7]));
+    const auto low = _mm256_castsi256_ps (_mm256_inserti128_si256 (_mm256_castsi128_si256 (p01), p45, 1));
+    const auto high = _mm256_castsi256_ps (_mm256_inserti128_si256 (_mm256_castsi128_si256 (p23), p67, 1));
+    const auto a = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    const auto b = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     return _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (b, a), t), a);
 }
 
@@ -111,6 +115,7 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
     const auto size = _mm256_set1_ps (reader.size);
     const auto mask = _mm256_set1_epi32 (reader.mask);
     const auto weight = _mm256_set1_ps (reader.frameWeight);
+    alignas (32) int idx[8];
 
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -127,10 +132,11 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
             continue;
         }
 
-        auto a = interpolatePairs (reader.frame0, j0, t);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), j0);
+        auto a = interpolatePairs (reader.frame0, idx, t);
         if constexpr (! OnFrame)
         {
-            const auto b = interpolatePairs (reader.frame1, j0, t);
+            const auto b = interpolatePairs (reader.frame1, idx, t);
             a = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), weight));
         }
         _mm256_storeu_ps (out + i, a);
