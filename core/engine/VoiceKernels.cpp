@@ -7,10 +7,27 @@
 namespace kx
 {
 
+namespace
+{
+template <WarpMode M, bool Flag>
+struct BaselineChamber
+{
+    static void push (const PhaseWarp& w, float hubDepth, float pushDepth, const float* phase, const float* hub, const float* pushes, float* u, int len) noexcept
+    {
+        chamber::pushedPhases<M, Flag> (w, hubDepth, pushDepth, phase, hub, pushes, u, len);
+    }
+
+    static void accumulate (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[chamber::kStep], float* left, float* right, float* sum, int len) noexcept
+    {
+        chamber::accumulateAnyCopies<Flag> (copies, gainLeft, gainRight, level, value, left, right, sum, len);
+    }
+};
+} // namespace
+
 const VoiceKernels& voiceKernelsFor (VoicePath path) noexcept
 {
-    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, processFilterLanes };
-    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, processFilterLanes };
+    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, processFilterLanes, chamber::tableOf<BaselineChamber>() };
+    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, processFilterLanes, chamber::tableOf<BaselineChamber>() };
 
     if (! voicePathAvailable (path))
         path = activeVoicePath();

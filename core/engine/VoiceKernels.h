@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/ChamberKernels.h"
 #include "core/engine/FilterUnit.h"
 #include "core/engine/TableReader.h"
 #include "core/engine/VoicePath.h"
@@ -14,6 +15,7 @@ struct VoiceKernels
     void (*readTable) (const TableReader& reader, const float* u, float* out, int n) noexcept;
     void (*advancePhases) (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept;
     bool (*filterLanes) (FilterUnit* const* units, int count, float* const* left, float* const* right, int len) noexcept;
+    chamber::Table chamber;
 };
 
 /** The kernels of a path; an unavailable path gives the widest available one. */

@@ -160,11 +160,25 @@ KX_AVX2 bool filterLanesAvx2 (FilterUnit* const* units, int count, float* const*
         return lanes::processLanes<8> (units, count, left, right, len);
     return lanes::processLanes<16> (units, count, left, right, len);
 }
+
+template <WarpMode M, bool Flag>
+struct Avx2Chamber
+{
+    KX_AVX2 static void push (const PhaseWarp& w, float hubDepth, float pushDepth, const float* phase, const float* hub, const float* pushes, float* u, int len) noexcept
+    {
+        chamber::pushedPhases<M, Flag> (w, hubDepth, pushDepth, phase, hub, pushes, u, len);
+    }
+
+    KX_AVX2 static void accumulate (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[chamber::kStep], float* left, float* right, float* sum, int len) noexcept
+    {
+        chamber::accumulateAnyCopies<Flag> (copies, gainLeft, gainRight, level, value, left, right, sum, len);
+    }
+};
 } // namespace
 
 const VoiceKernels& avx2VoiceKernels() noexcept
 {
-    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, filterLanesAvx2 };
+    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, filterLanesAvx2, chamber::tableOf<Avx2Chamber>() };
     return kernels;
 }
 

@@ -30,116 +30,6 @@ void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict
     }
 }
 
-// The phases a copy reads its table at: warped, pushed by the hub and (chamber A) by chamber B,
-// wrapped into the cycle. The buffers are parameters, not locals, so that their restrict promise
-// holds and the loop vectorises.
-template <WarpMode M, bool Push>
-void pushedPhases (const PhaseWarp& warp,
-                   float hubDepth,
-                   float pushDepth,
-                   const float* __restrict phase,
-                   const float* __restrict hub,
-                   const float* __restrict push,
-                   float* __restrict u,
-                   int len) noexcept
-{
-    const auto w = warp;
-    for (int i = 0; i < len; ++i)
-    {
-        if constexpr (Push)
-            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
-        else
-            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i]);
-    }
-}
-
-using PhasePusher = void (*) (const PhaseWarp&, float, float, const float*, const float*, const float*, float*, int) noexcept;
-
-template <WarpMode M>
-PhasePusher phasePusherFor (bool push) noexcept
-{
-    return push ? &pushedPhases<M, true> : &pushedPhases<M, false>;
-}
-
-// Without a push (chamber B, or B -> A at zero) its term adds exactly nothing and is left out.
-PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
-{
-    switch (mode)
-    {
-        case WarpMode::bend:
-            return phasePusherFor<WarpMode::bend> (push);
-        case WarpMode::mirror:
-            return phasePusherFor<WarpMode::mirror> (push);
-        case WarpMode::sync:
-            return phasePusherFor<WarpMode::sync> (push);
-        case WarpMode::quantise:
-            return phasePusherFor<WarpMode::quantise> (push);
-        case WarpMode::off:
-        default:
-            return phasePusherFor<WarpMode::off> (push);
-    }
-}
-
-// The copies' shares of the channel sums (and of the chamber's sum of copies when it is wanted),
-// added copy after copy for each sample as a plain loop would; with the copy count fixed the
-// sums stay in registers across the copies.
-template <int Copies, bool Sum>
-void accumulateCopies (const float* __restrict gainLeft,
-                       const float* __restrict gainRight,
-                       float level,
-                       const float (*__restrict value)[VoiceRenderer::kControlStep],
-                       float* __restrict left,
-                       float* __restrict right,
-                       float* __restrict sum,
-                       int len) noexcept
-{
-    float gl[(size_t) Copies], gr[(size_t) Copies];
-    for (int k = 0; k < Copies; ++k)
-    {
-        gl[k] = gainLeft[k];
-        gr[k] = gainRight[k];
-    }
-
-    for (int i = 0; i < len; ++i)
-    {
-        auto l = left[i], r = right[i], s = Sum ? sum[i] : 0.0f;
-        for (int k = 0; k < Copies; ++k)
-        {
-            const auto v = value[k][i];
-            if constexpr (Sum)
-                s += v;
-            l += v * gl[k] * level;
-            r += v * gr[k] * level;
-        }
-        left[i] = l;
-        right[i] = r;
-        if constexpr (Sum)
-            sum[i] = s;
-    }
-}
-
-template <bool Sum>
-void accumulateCopies (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[VoiceRenderer::kControlStep], float* left, float* right, float* sum, int len) noexcept
-{
-    switch (copies)
-    {
-        case 1:
-            return accumulateCopies<1, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 2:
-            return accumulateCopies<2, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 3:
-            return accumulateCopies<3, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 4:
-            return accumulateCopies<4, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 5:
-            return accumulateCopies<5, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 6:
-            return accumulateCopies<6, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        default:
-            return accumulateCopies<kMaxUnison, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-    }
-}
-
 // exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 
@@ -419,7 +309,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
 
 void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* left, float* right, float* sum, int len) noexcept
 {
-    const auto pushPhases = phasePusherFor (chamber.warp.mode, pushDepth > 0.0f);
+    const auto pushPhases = kernels->chamber.push[(int) chamber.warp.mode][pushDepth > 0.0f ? 1 : 0];
     const auto* hubValues = hubHeard ? hub : zeros;
 
     const auto copies = chamber.copies;
@@ -434,10 +324,7 @@ void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, co
             kernels->readTable (chamber.reader, copyPhase[k], copyValue[k], len);
 
     const auto* layout = chamber.layout;
-    if (sum != nullptr)
-        accumulateCopies<true> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
-    else
-        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, nullptr, len);
+    kernels->chamber.accumulate[sum != nullptr ? 1 : 0] (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
 }
 
 void VoiceRenderer::renderSources (Voice& voice, const Step& step, float* left, float* right, int len) noexcept
