@@ -1,6 +1,7 @@
 #include "core/engine/VoiceKernels.h"
 
 #include "core/engine/FilterLanes.h"
+#include "core/engine/HubSine.h"
 #include "core/engine/PhaseLanes.h"
 #include "core/engine/TableBlockReader.h"
 
@@ -26,8 +27,8 @@ struct BaselineChamber
 
 const VoiceKernels& voiceKernelsFor (VoicePath path) noexcept
 {
-    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, processFilterLanes, chamber::tableOf<BaselineChamber>() };
-    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, processFilterLanes, chamber::tableOf<BaselineChamber>() };
+    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>() };
+    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>() };
 
     if (! voicePathAvailable (path))
         path = activeVoicePath();

@@ -3,6 +3,7 @@
 #if KX_VOICE_PATH_AVX2
 
 #include "core/engine/FilterLanesKernel.h"
+#include "core/engine/HubSine.h"
 #include "core/engine/PhaseRows.h"
 #include "core/engine/TableBlockReader.h"
 
@@ -33,7 +34,9 @@ KX_AVX2 inline __m256d wrap (__m256d x) noexcept
     }
     else
     {
-        return _mm256_add_pd (x, _mm256_and_pd (_mm256_cmp_pd (x, _mm256_set1_pd (1.0), _CMP_GE_OQ), minusOne));
+        // x - 1 where x >= 1: the subtraction runs beside the compare, which shortens the chain
+        // from one sample to the next.
+        return _mm256_blendv_pd (x, _mm256_add_pd (x, minusOne), _mm256_cmp_pd (x, _mm256_set1_pd (1.0), _CMP_GE_OQ));
     }
 }
 
@@ -123,15 +126,13 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
         const auto x = _mm256_mul_ps (_mm256_loadu_ps (u + i), size);
         const auto j = _mm256_cvttps_epi32 (x);
         const auto t = _mm256_sub_ps (x, _mm256_cvtepi32_ps (j));
-        const auto j0 = _mm256_and_si256 (j, mask);
+        const auto masked = _mm256_and_si256 (j, mask);
 
-        // The last sample of a cycle pairs with the first: rare, so done one lane at a time.
-        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (j0, mask)) != 0)
-        {
-            readTableBlockScalar (reader, u + i, out + i, 8);
-            continue;
-        }
-
+        // The last sample of a cycle pairs with the first: rare, so those lanes read a safe pair
+        // here and are redone one at a time below.
+        const auto edge = _mm256_cmpeq_epi32 (masked, mask);
+        const auto edgeLanes = _mm256_movemask_ps (_mm256_castsi256_ps (edge));
+        const auto j0 = _mm256_andnot_si256 (edge, masked);
         _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), j0);
         auto a = interpolatePairs (reader.frame0, idx, t);
         if constexpr (! OnFrame)
@@ -140,6 +141,10 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
             a = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), weight));
         }
         _mm256_storeu_ps (out + i, a);
+
+        for (int l = 0; edgeLanes != 0 && l < 8; ++l)
+            if ((edgeLanes >> l) & 1)
+                readTableBlockScalar (reader, u + i + l, out + i + l, 1);
     }
 
     readTableBlockScalar (reader, u + i, out + i, n - i);
@@ -161,6 +166,8 @@ KX_AVX2 bool filterLanesAvx2 (FilterUnit* const* units, int count, float* const*
     return lanes::processLanes<16> (units, count, left, right, len);
 }
 
+KX_AVX2 void hubSineAvx2 (const double* phase, float* out, int n) noexcept { hubSineBlock (phase, out, n); }
+
 template <WarpMode M, bool Flag>
 struct Avx2Chamber
 {
@@ -178,7 +185,7 @@ struct Avx2Chamber
 
 const VoiceKernels& avx2VoiceKernels() noexcept
 {
-    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, filterLanesAvx2, chamber::tableOf<Avx2Chamber>() };
+    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, hubSineAvx2, filterLanesAvx2, chamber::tableOf<Avx2Chamber>() };
     return kernels;
 }
 

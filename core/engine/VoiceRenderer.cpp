@@ -2,7 +2,6 @@
 
 #include "core/engine/Drive.h"
 #include "core/engine/EngineMath.h"
-#include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
 #include "core/engine/PhaseWarp.h"
@@ -298,7 +297,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     if (step.hubHeard)
     {
         if (hubSine == HubSine::fast)
-            hubSineBlock (hubPhases, hub, len);
+            kernels->hubSine (hubPhases, hub, len);
         else
         {
             for (int i = 0; i < len; ++i)
