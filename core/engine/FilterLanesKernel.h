@@ -93,15 +93,17 @@ KX_ALWAYS_INLINE void ladderLanes (LadderLanes<L>& st, const float* __restrict x
     }
 }
 
-/** The voices' samples turned sample-major, so that one sample of every lane sits together. */
+/** The voices' samples turned sample-major, so that one sample of every lane sits together.
+    Each filter reads one of the two buffers and writes the other. */
 template <int L>
 struct LaneBlock
 {
-    alignas (64) float x[2][kStep][(size_t) L];
-    alignas (64) float y[2][kStep][(size_t) L];
+    alignas (64) float data[2][2][kStep][(size_t) L]; // [buffer][channel][sample][lane]
+    int in = 0;
 
     KX_ALWAYS_INLINE void gather (int count, float* const* left, float* const* right, int len) noexcept
     {
+        auto& x = data[in];
         for (int i = 0; i < len; ++i)
         {
             for (int l = 0; l < count; ++l)
@@ -116,6 +118,7 @@ struct LaneBlock
 
     KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) const noexcept
     {
+        const auto& y = data[in];
         for (int l = 0; l < count; ++l)
             for (int i = 0; i < len; ++i)
             {
@@ -129,11 +132,14 @@ struct LaneBlock
 template <int L, typename State, typename Tick>
 KX_ALWAYS_INLINE void runLanes (LaneBlock<L>& b, State (&state)[2], int len, const Tick& tick) noexcept
 {
+    const auto& x = b.data[b.in];
+    auto& y = b.data[1 - b.in];
     for (int i = 0; i < len; ++i)
     {
-        tick (state[0], b.x[0][i], b.y[0][i]);
-        tick (state[1], b.x[1][i], b.y[1][i]);
+        tick (state[0], x[0][i], y[0][i]);
+        tick (state[1], x[1][i], y[1][i]);
     }
+    b.in = 1 - b.in;
 }
 
 template <SvfOut O, int L>
@@ -251,16 +257,15 @@ KX_ALWAYS_INLINE void runLadder (FilterUnit* const* units, int count, LaneBlock<
                 units[l]->ladder[c][i] = s[c].s[i][l];
 }
 
-template <int L>
-KX_ALWAYS_INLINE bool processLanes (FilterUnit* const* units, int count, float* const* left, float* const* right, int len) noexcept
+KX_ALWAYS_INLINE bool runsInLanes (FilterUnit* const* units, int count) noexcept
 {
-    const auto type = static_cast<FilterType> (units[0]->type);
     for (int l = 1; l < count; ++l)
         if (units[l]->type != units[0]->type)
             return false;
 
-    switch (type)
+    switch (static_cast<FilterType> (units[0]->type))
     {
+        case FilterType::off:
         case FilterType::lowPass12:
         case FilterType::lowPass24:
         case FilterType::bandPass:
@@ -268,46 +273,52 @@ KX_ALWAYS_INLINE bool processLanes (FilterUnit* const* units, int count, float* 
         case FilterType::notch:
         case FilterType::ladder:
         case FilterType::formant:
-            break;
-        case FilterType::off:
             return true;
         case FilterType::comb:
         default:
             return false;
     }
+}
 
-    LaneBlock<L> b;
-    b.gather (count, left, right, len);
-
-    switch (type)
+template <int L>
+KX_ALWAYS_INLINE void runFilter (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
+{
+    switch (static_cast<FilterType> (units[0]->type))
     {
         case FilterType::lowPass12:
-            runSvf<L, SvfOut::low> (units, count, b, len);
-            break;
+            return runSvf<L, SvfOut::low> (units, count, b, len);
         case FilterType::bandPass:
-            runSvf<L, SvfOut::band> (units, count, b, len);
-            break;
+            return runSvf<L, SvfOut::band> (units, count, b, len);
         case FilterType::highPass:
-            runSvf<L, SvfOut::highPass> (units, count, b, len);
-            break;
+            return runSvf<L, SvfOut::highPass> (units, count, b, len);
         case FilterType::notch:
-            runSvf<L, SvfOut::notch> (units, count, b, len);
-            break;
+            return runSvf<L, SvfOut::notch> (units, count, b, len);
         case FilterType::lowPass24:
-            runLowPass24<L> (units, count, b, len);
-            break;
+            return runLowPass24<L> (units, count, b, len);
         case FilterType::ladder:
-            runLadder<L> (units, count, b, len);
-            break;
+            return runLadder<L> (units, count, b, len);
         case FilterType::formant:
-            runFormant<L> (units, count, b, len);
-            break;
+            return runFormant<L> (units, count, b, len);
         case FilterType::off:
         case FilterType::comb:
         default:
-            break;
+            return;
     }
+}
 
+/** A chain of filters (one, or two in series) over `count` voices; false when one of them
+    cannot run in lanes. */
+template <int L>
+KX_ALWAYS_INLINE bool processLanes (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept
+{
+    for (int f = 0; f < filters; ++f)
+        if (! runsInLanes (chain[f], count))
+            return false;
+
+    LaneBlock<L> b;
+    b.gather (count, left, right, len);
+    for (int f = 0; f < filters; ++f)
+        runFilter<L> (chain[f], count, b, len);
     b.scatter (count, left, right, len);
     return true;
 }

@@ -15,7 +15,7 @@ struct VoiceKernels
     void (*readTable) (const TableReader& reader, const float* u, float* out, int n) noexcept;
     void (*advancePhases) (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept;
     void (*hubSine) (const double* phase, float* out, int n) noexcept;
-    bool (*filterLanes) (FilterUnit* const* units, int count, float* const* left, float* const* right, int len) noexcept;
+    bool (*filterLanes) (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept;
     chamber::Table chamber;
 };
 

@@ -392,7 +392,7 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
     }
 
     const auto run = [this, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
-        if (! kernels->filterLanes (filter, count, l, r, len))
+        if (! kernels->filterLanes (&filter, 1, count, l, r, len))
             for (int v = 0; v < count; ++v)
                 filter[v]->processBlock (l[v], r[v], l[v], r[v], len);
     };
@@ -415,8 +415,13 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
     }
     else
     {
-        run (units[0], rows[0], rows[1]);
-        run (units[1], rows[0], rows[1]);
+        // In series both filters stay in lanes between them when they can.
+        FilterUnit* const* chain[] = { units[0], units[1] };
+        if (! kernels->filterLanes (chain, 2, count, rows[0], rows[1], len))
+        {
+            run (units[0], rows[0], rows[1]);
+            run (units[1], rows[0], rows[1]);
+        }
     }
 }
 
