@@ -23,12 +23,18 @@ struct BaselineChamber
         chamber::accumulateAnyCopies<Flag> (copies, gainLeft, gainRight, level, value, left, right, sum, len);
     }
 };
+
+template <DriveType T>
+struct BaselineDrive
+{
+    static void run (const DriveShape& shape, float* l, float* r, int len) noexcept { driveBlock<T> (shape, l, r, len); }
+};
 } // namespace
 
 const VoiceKernels& voiceKernelsFor (VoicePath path) noexcept
 {
-    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>() };
-    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>() };
+    static const VoiceKernels portable { readTableBlockScalar, advancePhaseLanesScalar, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>(), driveBlocksOf<BaselineDrive>() };
+    static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>(), driveBlocksOf<BaselineDrive>() };
 
     if (! voicePathAvailable (path))
         path = activeVoicePath();

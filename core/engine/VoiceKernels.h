@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/ChamberKernels.h"
+#include "core/engine/Drive.h"
 #include "core/engine/FilterUnit.h"
 #include "core/engine/TableReader.h"
 #include "core/engine/VoicePath.h"
@@ -17,6 +18,7 @@ struct VoiceKernels
     void (*hubSine) (const double* phase, float* out, int n) noexcept;
     bool (*filterLanes) (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept;
     chamber::Table chamber;
+    DriveBlocks drive;
 };
 
 /** The kernels of a path; an unavailable path gives the widest available one. */

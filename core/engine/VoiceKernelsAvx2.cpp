@@ -181,11 +181,17 @@ struct Avx2Chamber
         chamber::accumulateAnyCopies<Flag> (copies, gainLeft, gainRight, level, value, left, right, sum, len);
     }
 };
+
+template <DriveType T>
+struct Avx2Drive
+{
+    KX_AVX2 static void run (const DriveShape& shape, float* l, float* r, int len) noexcept { driveBlock<T> (shape, l, r, len); }
+};
 } // namespace
 
 const VoiceKernels& avx2VoiceKernels() noexcept
 {
-    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, hubSineAvx2, filterLanesAvx2, chamber::tableOf<Avx2Chamber>() };
+    static const VoiceKernels kernels { readTableAvx2, advancePhasesAvx2, hubSineAvx2, filterLanesAvx2, chamber::tableOf<Avx2Chamber>(), driveBlocksOf<Avx2Drive>() };
     return kernels;
 }
 

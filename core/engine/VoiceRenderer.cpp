@@ -19,16 +19,6 @@ namespace
 constexpr float pi = 3.14159265358979323846f;
 constexpr float twoPi = 6.28318530717958647692f;
 
-template <DriveType T>
-void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict r, int len) noexcept
-{
-    for (int i = 0; i < len; ++i)
-    {
-        l[i] = shape.apply<T> (l[i]);
-        r[i] = shape.apply<T> (r[i]);
-    }
-}
-
 // exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 
@@ -429,28 +419,10 @@ void VoiceRenderer::finishStep (Voice& voice, const VoiceRenderContext& context,
 {
     const auto& block = context.block;
 
-    if (step.drive > 0.0001f)
+    if (step.drive > 0.0001f && block.driv_typ >= 1 && block.driv_typ <= 4)
     {
         const auto type = static_cast<DriveType> (block.driv_typ);
-        const auto shape = DriveShape::make (type, step.drive);
-        switch (type)
-        {
-            case DriveType::tube:
-                driveBlock<DriveType::tube> (shape, left, right, len);
-                break;
-            case DriveType::fold:
-                driveBlock<DriveType::fold> (shape, left, right, len);
-                break;
-            case DriveType::crush:
-                driveBlock<DriveType::crush> (shape, left, right, len);
-                break;
-            case DriveType::rectify:
-                driveBlock<DriveType::rectify> (shape, left, right, len);
-                break;
-            case DriveType::off:
-            default:
-                break;
-        }
+        kernels->drive.block[block.driv_typ] (DriveShape::make (type, step.drive), left, right, len);
     }
 
     // Amplitude envelope, one sample at a time; a sustain stage just holds its level.
