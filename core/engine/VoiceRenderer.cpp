@@ -171,7 +171,14 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
         const auto pitch = (float) (12 * params.okt + params.semi) + basePitch + 0.01f * params.fin + 24.0f * sums[pitchTarget[c]];
         const auto copies = std::clamp (params.uni, 1, kMaxUnison);
         const auto detune = clampFinite (params.det + sums[targetUnisonDetune], 0.0f, 1.0f);
-        layout.update (pitch, copies, detune, params.sprid, osr);
+        // Chambers tuned alike (the usual case) share one layout: copying A's is exactly what
+        // recomputing it would give, without its seven powers of two.
+        const auto& other = cache.unison[0];
+        if (c == 1 && other.copies == copies && juce::exactlyEqual (other.pitch, pitch) && juce::exactlyEqual (other.detune, detune)
+            && juce::exactlyEqual (other.spread, params.sprid) && juce::exactlyEqual (other.rate, osr) && other.pitchValid)
+            layout = other;
+        else
+            layout.update (pitch, copies, detune, params.sprid, osr);
 
         // Hard sync multiplies the phase, so the level must leave room for that many more harmonics.
         const auto warpFactor = params.vrid == (int) WarpMode::sync ? 1.0f + 7.0f * params.vridm : 1.0f;
