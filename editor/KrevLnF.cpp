@@ -7,6 +7,9 @@
 
 namespace
 {
+const juce::Identifier comboTextHeightProperty { "comboTextHeight" };
+constexpr float kComboTextHeight = 13.0f;
+
 juce::Rectangle<float> insetHalf (int width, int height)
 {
     return { 0.5f, 0.5f, (float) std::max (width - 1, 0), (float) std::max (height - 1, 0) };
@@ -38,6 +41,15 @@ KrevLnF::KrevLnF()
     setColour (juce::ScrollBar::thumbColourId, palette::outline);
     setColour (juce::ToggleButton::textColourId, palette::text);
     setColour (juce::ToggleButton::tickColourId, palette::accent);
+    setColour (juce::AlertWindow::backgroundColourId, palette::card);
+    setColour (juce::AlertWindow::textColourId, palette::text);
+    setColour (juce::AlertWindow::outlineColourId, palette::cardOutline);
+    setColour (juce::TextEditor::backgroundColourId, palette::fill);
+    setColour (juce::TextEditor::textColourId, palette::text);
+    setColour (juce::TextEditor::outlineColourId, palette::outline);
+    setColour (juce::TextEditor::focusedOutlineColourId, palette::accent);
+    setColour (juce::TextEditor::highlightColourId, palette::accent.withAlpha (0.4f));
+    setColour (juce::CaretComponent::caretColourId, palette::accent);
 }
 
 void KrevLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool highlighted, bool down)
@@ -85,9 +97,14 @@ void KrevLnF::drawComboBox (juce::Graphics& g, int width, int height, bool, int,
     g.fillPath (arrow);
 }
 
-juce::Font KrevLnF::getComboBoxFont (juce::ComboBox&)
+juce::Font KrevLnF::getComboBoxFont (juce::ComboBox& box)
 {
-    return editorFont (13.0f, true);
+    return editorFont ((float) box.getProperties().getWithDefault (comboTextHeightProperty, kComboTextHeight), true);
+}
+
+void KrevLnF::setComboBoxTextHeight (juce::ComboBox& box, float height)
+{
+    box.getProperties().set (comboTextHeightProperty, height);
 }
 
 void KrevLnF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -139,4 +156,19 @@ void KrevLnF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int 
     pointer.addRoundedRectangle (-1.5f, -bodyDiameter / 2.0f + 3.0f, 3.0f, 0.32f * bodyDiameter, 1.5f);
     g.setColour (juce::Colour (0xfff2efe8));
     g.fillPath (pointer, juce::AffineTransform::rotation (valueAngle).translated (centre));
+}
+
+void KrevLnF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    const auto bipolar = slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0;
+    if (! (style == juce::Slider::LinearBar && bipolar))
+    {
+        LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
+    const auto zero = slider.getPositionOfValue (0.0);
+    g.setColour (slider.findColour (juce::Slider::trackColourId));
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (std::min (zero, sliderPos), (float) y + 0.5f, std::max (zero, sliderPos), (float) (y + height) - 0.5f));
+    drawLinearSliderOutline (g, x, y, width, height, style, slider);
 }

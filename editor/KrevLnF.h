@@ -19,4 +19,11 @@ public:
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle, float endAngle, juce::Slider& slider) override;
+
+    /** A bar over a range through 0 grows from its zero mark to the value, so 0 shows no bar. */
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+
+    /** A combo box whose longest choice needs it may show its text smaller than the usual 13;
+        the box takes it when it is next laid out. */
+    static void setComboBoxTextHeight (juce::ComboBox& box, float height);
 };

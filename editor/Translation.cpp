@@ -78,6 +78,20 @@ juce::String tr (const char* utf8)
     return tr (juce::String::fromUTF8 (utf8 != nullptr ? utf8 : ""));
 }
 
+juce::String trNameSuffixes (const juce::String& name)
+{
+    const auto open = name.lastIndexOf (" (");
+    if (! isEnglishActive() || open < 0 || ! name.endsWithChar (')'))
+        return name;
+
+    const auto suffix = name.substring (open + 1);
+    const auto english = tr (suffix);
+    if (english == suffix)
+        return name;
+
+    return trNameSuffixes (name.substring (0, open)) + " " + english;
+}
+
 void translateTree (juce::Component* c)
 {
     if (c == nullptr || ! isEnglishActive())

@@ -13,7 +13,7 @@ struct TranslationPair
     const char* english; // UTF-8
 };
 
-constexpr int kNumTranslationPairs = 205;
+constexpr int kNumTranslationPairs = 214;
 extern const TranslationPair translationPairs[kNumTranslationPairs];
 
 /** The process-wide language flag (true = English); starts as the negation of isSwedishLocale. */
@@ -34,6 +34,11 @@ juce::String tr (const juce::String& s);
 
 /** The same for a UTF-8 text; a null pointer is the empty text. */
 juce::String tr (const char* utf8);
+
+/** A sound name with its trailing suffixes in parentheses translated one by one, as far as they
+    are in the table: "Sjuk Puls (snurrad) (slump)" reads "Sjuk Puls (spun) (random)" in English.
+    The name before them is kept as stored. */
+juce::String trNameSuffixes (const juce::String& name);
 
 /** Translates the texts already set on c and all its descendants: button texts, label texts,
     combo box items and their shown texts, tooltips. Sends no notifications. */

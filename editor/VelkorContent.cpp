@@ -7,6 +7,7 @@
 #include "editor/widgets/Drawing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -16,6 +17,7 @@ constexpr int kMacroColumnWidth = 122;
 constexpr int kMacroRowX = 96;
 constexpr int kMacroRowWidth = 978;
 const juce::Rectangle<int> kSoundNameBounds { 360, 4, 400, 12 };
+constexpr double kSaveFailureShownMs = 5000.0;
 
 } // namespace
 
@@ -123,7 +125,8 @@ VelkorContent::~VelkorContent()
 
 void VelkorContent::resized()
 {
-    logo.setBounds (12, 8, 230, 54);
+    // The logo's subtitle runs on below the category box.
+    logo.setBounds (12, 8, 256, 54);
     categoryBox.setBounds (256, 18, 110, 28);
     presetBox.setBounds (372, 18, 250, 28);
     prevButton.setBounds (626, 18, 30, 28);
@@ -143,7 +146,7 @@ void VelkorContent::resized()
 
     for (int k = 0; k < (int) pageTabs.size(); ++k)
         pageTabs[(size_t) k].setBounds (12 + 112 * k, 166, 106, 26);
-    randomizeAllButton.setBounds (902, 166, 110, 26);
+    randomizeAllButton.setBounds (886, 166, 126, 26);
     undoButton.setBounds (1016, 166, 72, 26);
 
     for (auto* page : { static_cast<juce::Component*> (&motorPage), static_cast<juce::Component*> (&motionPage), static_cast<juce::Component*> (&fxPage) })
@@ -169,14 +172,28 @@ void VelkorContent::paint (juce::Graphics& g)
         g.setColour (palette::fill);
         g.fillRoundedRectangle (meterBounds.toFloat(), 4.0f);
 
+        juce::Path bar;
+        bar.addRoundedRectangle (juce::Rectangle<int> (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6)).toFloat(), 3.0f);
         g.setColour ((meter.hot ? palette::hot : palette::teal).withAlpha (0.85f));
-        g.fillRoundedRectangle (juce::Rectangle<int> (meterBounds.getX() + 3, meterBounds.getY() + 3, meter.barWidth, std::max (0, meterBounds.getHeight() - 6)).toFloat(), 3.0f);
+        g.fillPath (bar);
 
-        drawLabel (g, meterBounds, juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster")), palette::text, 9.5f, juce::Justification::centred);
+        // Light text on the empty meter, dark text on the bright bar: readable at every level.
+        // Both clips follow the bar's own outline, so they split the text exactly where it is drawn.
+        juce::Path emptyMeter (bar);
+        emptyMeter.addRectangle (meterBounds);
+        emptyMeter.setUsingNonZeroWinding (false);
+
+        const auto voices = juce::String (meter.voices) + tr (utf8 (" r\xc3\xb6ster"));
+        for (const auto& [area, colour] : { std::pair { &emptyMeter, palette::text }, std::pair { &bar, palette::background } })
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            if (g.reduceClipRegion (*area))
+                drawLabel (g, meterBounds, voices, colour, 9.5f, juce::Justification::centred);
+        }
     }
 
     if (g.clipRegionIntersects (kSoundNameBounds))
-        drawLabel (g, kSoundNameBounds, soundName(), palette::dimText, 9.0f, juce::Justification::centredLeft);
+        drawLabel (g, kSoundNameBounds, nameLine(), saveFailureShown ? palette::hot : palette::dimText, 9.0f, juce::Justification::centredLeft);
 }
 
 VelkorContent::MeterState VelkorContent::readMeter() const noexcept
@@ -203,6 +220,12 @@ void VelkorContent::timerCallback()
     }
 
     undoButton.setEnabled (! processor.undoSnapshots.empty());
+
+    if (saveFailureShown != showsSaveFailure())
+    {
+        saveFailureShown = ! saveFailureShown;
+        repaint (kSoundNameBounds);
+    }
 
     // The logo takes care of a non-finite step and keeps its phase small.
     logo.advance (0.02f + 0.25f * processor.engine.outputPeak.load (std::memory_order_relaxed));
@@ -251,7 +274,7 @@ void VelkorContent::syncPresetBox()
     }
     else
     {
-        presetBox.setText (soundName(), juce::dontSendNotification);
+        presetBox.setText (trNameSuffixes (soundName()), juce::dontSendNotification);
     }
 
     for (auto& knob : macroKnobs)
@@ -325,7 +348,26 @@ void VelkorContent::saveDialogFinished (int result, juce::AlertWindow& dialog)
 
     const auto name = dialog.getTextEditorContents ("namn").trim();
     if (processor.saveUserPreset (name) != juce::File())
+    {
+        saveFailureShownUntilMs = 0.0;
         refreshUserPresets();
+    }
+    else
+    {
+        saveFailureShownUntilMs = juce::Time::getMillisecondCounterHiRes() + kSaveFailureShownMs;
+    }
+    saveFailureShown = showsSaveFailure();
+    repaint (kSoundNameBounds);
+}
+
+bool VelkorContent::showsSaveFailure() const
+{
+    return juce::Time::getMillisecondCounterHiRes() < saveFailureShownUntilMs;
+}
+
+juce::String VelkorContent::nameLine() const
+{
+    return saveFailureShown ? tr ("Kunde inte spara ljudet.") : trNameSuffixes (soundName());
 }
 
 juce::String VelkorContent::soundName() const

@@ -48,6 +48,10 @@ public:
     /** The prompt's completion: result 1 saves under the typed name and lists the new file. */
     void saveDialogFinished (int result, juce::AlertWindow& dialog);
 
+    /** The line above the preset box: the sound name, or for a few seconds after a save that wrote
+        nothing, the notice that it failed. */
+    juce::String nameLine() const;
+
     /** The open name prompt, or null. */
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.getComponent(); }
 
@@ -80,6 +84,7 @@ private:
     void showPage (int index);
     void chooseUserPreset();
     juce::String soundName() const;
+    bool showsSaveFailure() const;
 
     /** The bar width in design pixels and whether it is hot, for a peak clamped into 0..1. */
     struct MeterState
@@ -97,6 +102,8 @@ private:
     juce::StringArray categories; // factoryCategories(), read once: it allocates
     MeterState shownMeter;
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
+    double saveFailureShownUntilMs = 0.0; // millisecond counter
+    bool saveFailureShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkorContent)
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine, idempotently:
-#   - Debian packages (compiler, JUCE's Linux libraries, GoogleTest, Google Benchmark, Xvfb, ccache);
+#   - Debian packages (compiler, JUCE's Linux libraries, GoogleTest, Google Benchmark, Xvfb, ccache,
+#     locales) and the sv_SE.UTF-8 locale;
 #   - JUCE 8.0.6 from Debian's source package (next suite), unpacked with Debian's patches;
 #   - Steinberg's VST3 validator, built from Debian's vst3sdk source tarballs.
 # JUCE and the validator are cached outside the clone (VELKOR_CACHE, default ~/.cache/velkor), so
@@ -21,9 +22,10 @@ packages=(
     cmake g++ make pkg-config dpkg-dev ca-certificates
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libgl-dev
+    libxtst6
     libjpeg-dev libpng-dev zlib1g-dev libflac-dev libvorbis-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core ccache
+    xvfb xauth fonts-dejavu-core ccache locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -33,6 +35,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     log "installing ${missing[*]}"
     sudo_if_needed apt-get update -q >&2
     sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+
+# --- A decimal-comma locale, so the tests can check that numbers read the same in every locale ---
+if ! locale -a 2>/dev/null | grep -ix 'sv_SE\.utf-\?8' >/dev/null; then
+    log "generating the sv_SE.UTF-8 locale"
+    sudo_if_needed localedef -i sv_SE -c -f UTF-8 sv_SE.UTF-8 >&2
 fi
 
 # --- A private apt configuration that sees the next suite's sources -------------------------------

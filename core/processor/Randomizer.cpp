@@ -9,6 +9,7 @@
 namespace
 {
 constexpr int kFirstMacroSource = 12;
+constexpr int kLastRandomTarget = 23; // the effect targets after it stay hand-set
 
 const char* const kSections[] = { "a", "b", "nav", "brus", "driv", "f1", "f2", "amp", "e2", "e3",
                                   "lfo1", "lfo2", "steg", "sladdar", "chorus", "delay", "reverb" };
@@ -19,6 +20,14 @@ struct Draw
     juce::Random& random;
 
     float range (float low, float high) { return low + (high - low) * random.nextFloat(); }
+
+    /** A whole number in low..high, every one equally likely: a choice drawn as a float would be
+        rounded to its nearest, which halves the chance of both ends. */
+    void setWhole (const juce::String& id, int low, int high)
+    {
+        const int v = low + random.nextInt (high - low + 1);
+        processor.setParameterValue (id, (float) v);
+    }
 
     float pick (std::initializer_list<float> values)
     {
@@ -44,7 +53,7 @@ struct Draw
 void randomizeChamber (Draw& d, int chamber)
 {
     auto id = [chamber] (const char* suffix) { return chamberParamId (chamber, suffix); };
-    d.setRange (id ("tab"), 0.0f, 24.0f);
+    d.setWhole (id ("tab"), 0, 23);
     d.setRange (id ("pos"), 0.0f, 1.0f);
     d.setPick (id ("vrid"), { 0, 0, 1, 2, 3, 4 });
     d.setRange (id ("vridm"), 0.0f, 0.7f);
@@ -83,7 +92,7 @@ void randomizeEnvelope (Draw& d, const juce::String& stem, bool allowLongAttack)
 
 void randomizeLfo (Draw& d, const juce::String& stem)
 {
-    d.setRange (stem + "form", 0.0f, 7.0f);
+    d.setWhole (stem + "form", 0, 6);
     d.setRange (stem + "hast", 0.1f, 8.0f);
     d.setPick (stem + "synk", { 0, 0, 3, 5, 7, 9, 11, 12 });
     d.setPick (stem + "om", { 0, 1 });
@@ -98,8 +107,8 @@ void randomizeSlots (Draw& d, bool keepMacroSlots)
             continue;
         if (d.random.nextFloat() < 0.35f)
         {
-            d.setRange (source, 1.0f, 12.0f); // voice and global sources, no macros
-            d.setRange (slotParamId (slot, "mal"), 1.0f, 24.0f);
+            d.setWhole (source, 1, kFirstMacroSource - 1); // voice and global sources, no macros
+            d.setWhole (slotParamId (slot, "mal"), 1, kLastRandomTarget);
             d.setRange (slotParamId (slot, "mangd"), -0.5f, 0.5f);
         }
         else
@@ -131,7 +140,7 @@ void randomizeNamedSection (Draw& d, const juce::String& section, bool everythin
     }
     else if (section == "driv")
     {
-        d.setRange ("driv_typ", 0.0f, 5.0f);
+        d.setWhole ("driv_typ", 0, 4);
         d.setRange ("driv", 0.0f, 0.6f);
     }
     else if (section == "f1" || section == "f2")
@@ -162,7 +171,7 @@ void randomizeNamedSection (Draw& d, const juce::String& section, bool everythin
     }
     else if (section == "delay")
     {
-        d.setRange ("dl_tid", 0.0f, 7.0f);
+        d.setWhole ("dl_tid", 0, 6);
         d.setRange ("dl_aterk", 0.1f, 0.6f);
         d.setRange ("dl_ton", 0.3f, 0.8f);
         d.setRange ("dl_mix", 0.0f, 0.35f);
@@ -198,6 +207,8 @@ void VelkorProcessor::randomizeSection (const juce::String& section)
     getNames (name, macros);
     setPresetNames (withSuffixOnce (name, " (slump)"), macros);
 }
+
+void VelkorProcessor::setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
 void VelkorProcessor::spin()
 {

@@ -2,41 +2,80 @@
 // by the user and files read from disk are outside input.
 
 #include "core/processor/VelkorProcessor.h"
+#include "core/processor/XmlGate.h"
 
+#include "core/params/Utf8.h"
+
+#include <cstring>
 #include <filesystem>
 
 namespace
 {
 constexpr const char* kExtension = ".velkor";
-constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
 
-/** Windows takes a device name followed by any extension ("NUL.txt") for the device too. */
+// Most file systems take 255 bytes per name: a stem of at most 200 leaves room for " 9999" and
+// the extension. The file is first written under a name of fixed length, which never counts.
+constexpr size_t kMaxStemBytes = 200;
+constexpr int kMaxNumberedNames = 9999;
+
+/** Windows takes a device name followed by any extension ("NUL.txt") for the device too, and
+    reads the superscript digits as digits. */
 bool isReservedDeviceName (const juce::String& name)
 {
     const auto upper = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
-    for (auto* reserved : { "CON", "PRN", "AUX", "NUL" })
+    for (auto* reserved : { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" })
         if (upper == reserved)
             return true;
-    for (auto* prefix : { "COM", "LPT" })
-        if (upper.length() == 4 && upper.startsWith (prefix) && juce::CharacterFunctions::isDigit (upper[3]) && upper[3] != '0')
-            return true;
-    return false;
+    if (upper.length() != 4 || ! (upper.startsWith ("COM") || upper.startsWith ("LPT")))
+        return false;
+    const auto digit = upper[3];
+    return (digit >= '1' && digit <= '9') || digit == 0xb9 || digit == 0xb2 || digit == 0xb3;
+}
+
+/** Controls (C0, DEL, C1), the bidirectional overrides and isolates (which make a name read
+    otherwise than it is), and what juce::File::createLegalFileName takes out. */
+bool isDroppedFromNames (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069)
+        || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0;
+}
+
+/** The longest start of s that fits in maxBytes of UTF-8 and ends on a character boundary. */
+juce::String cutToBytes (const juce::String& s, size_t maxBytes)
+{
+    const auto* bytes = s.toRawUTF8();
+    if (std::strlen (bytes) <= maxBytes)
+        return s;
+    auto end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char> (bytes[end]) & 0xc0) == 0x80)
+        --end;
+    return juce::String::fromUTF8 (bytes, (int) end);
 }
 
 /** A file name stem that names one plain file on every platform, or empty when none is left. */
 juce::String legalStem (const juce::String& typed)
 {
+    // Walking text that is not UTF-8 could run past its end.
+    const auto* bytes = typed.toRawUTF8();
+    if (! isValidUtf8 (bytes, std::strlen (bytes)))
+        return {};
+
     juce::String clean;
     for (auto c : typed)
-        if (c >= 0x20 && c != 0x7f)
+        if (! isDroppedFromNames (c))
             clean += juce::String::charToString (c);
-    auto stem = juce::File::createLegalFileName (clean.trim()).removeCharacters ("/\\");
+    auto stem = cutToBytes (clean.trim(), kMaxStemBytes);
     while (stem.endsWithChar ('.') || stem.endsWithChar (' '))
         stem = stem.dropLastCharacters (1);
     stem = stem.trim();
     if (stem.isEmpty() || stem.containsOnly (".") || isReservedDeviceName (stem))
         return {};
     return stem;
+}
+
+std::filesystem::path nativePath (const juce::File& file)
+{
+    return std::filesystem::u8path (file.getFullPathName().toStdString());
 }
 } // namespace
 
@@ -64,45 +103,60 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
     if (stem.isEmpty())
         return {};
 
-    const auto folder = userPresetFolder();
-    auto target = folder.getChildFile (stem + kExtension);
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (stem + " " + juce::String (n) + kExtension);
-    if (target.getParentDirectory() != folder)
-        return {};
-
     auto state = stateWithNames();
     state.setProperty ("namn", stem, nullptr);
     const auto xml = state.createXml();
     if (xml == nullptr)
         return {};
 
-    // Written beside the target and renamed into place, so a failed write leaves no half file.
-    juce::TemporaryFile temp (target);
-    if (! xml->writeTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+    // Written in full under a name the list ignores, then linked to the first free name. A link
+    // never replaces a file, so saves at the same moment (another instance, another host) each
+    // keep their own, and a save cut short leaves nothing in the list.
+    const auto folder = userPresetFolder();
+    const juce::TemporaryFile temp ({}, folder.getChildFile (".saving-" + juce::Uuid().toString() + ".tmp"));
+    if (! xml->writeTo (temp.getFile()))
         return {};
-    return target;
+
+    for (int n = 1; n <= kMaxNumberedNames; ++n)
+    {
+        const auto target = folder.getChildFile ((n == 1 ? stem : stem + " " + juce::String (n)) + kExtension);
+        if (target.getParentDirectory() != folder)
+            return {};
+        std::error_code error;
+        std::filesystem::create_hard_link (nativePath (temp.getFile()), nativePath (target), error);
+        if (error && error != std::errc::file_exists)
+        {
+            // No links on this file system (FAT, some network shares): a copy that refuses an
+            // existing target still never replaces another save.
+            error.clear();
+            std::filesystem::copy_file (nativePath (temp.getFile()), nativePath (target), std::filesystem::copy_options::none, error);
+        }
+        if (! error)
+            return target;
+        if (error != std::errc::file_exists)
+            return {};
+    }
+    return {};
 }
 
 bool VelkorProcessor::loadUserPreset (const juce::File& file)
 {
     // Only a plain file is opened (a FIFO or a device would block or never end), only up to the
-    // cap is read, and the text is parsed on its own so that it cannot make the parser open any
-    // other file.
+    // cap is read, and the text passes the gate and is parsed on its own, so that it cannot make
+    // the parser open any other file.
     std::error_code error;
     const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > kMaxPresetFileBytes)
+    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > (juce::int64) xmlgate::kMaxFileBytes)
         return false;
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return false;
     juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+    if (in.readIntoMemoryBlock (data, (juce::int64) xmlgate::kMaxFileBytes + 1) > xmlgate::kMaxFileBytes)
         return false;
 
-    juce::XmlDocument document (data.toString());
-    const auto xml = document.getDocumentElement();
+    const auto xml = xmlgate::parsePresetFile (data.getData(), data.getSize());
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 

@@ -3,10 +3,12 @@
 #include "core/processor/BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
+#include "core/processor/XmlGate.h"
 
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
 
 VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -73,8 +75,32 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
     const auto& preset = presets[(size_t) index];
     for (const auto& v : preset.values)
         setParameterValue (v.paramID, v.value);
-    currentProgram = index;
     setPresetNames (preset.name, preset.macroNames);
+    setProgram (index);
+}
+
+void VelkorProcessor::setProgram (int index)
+{
+    if (currentProgram.exchange (index) != index)
+        programAnnouncer.announce();
+}
+
+void VelkorProcessor::ProgramAnnouncer::announce()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void VelkorProcessor::ProgramAnnouncer::handleAsyncUpdate()
+{
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void VelkorProcessor::setParameterValue (const juce::String& paramID, float value)
@@ -162,7 +188,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     // this instrument is applied, and applying it never leaves a parameter non-finite.
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
         if (xml->getTagName() == apvts.state.getType().toString())
             applyState (juce::ValueTree::fromXml (*xml), nullptr);
 }
@@ -179,12 +205,12 @@ std::optional<double> finiteValue (const juce::var& v)
     }
     if (! v.isString())
         return std::nullopt;
-    const auto text = v.toString().trim().toStdString();
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod (text.c_str(), &end);
-    if (end != text.c_str() + text.size() || ! std::isfinite (d))
+    // Read in the classic locale: strtod stops at the '.' under a decimal-comma locale.
+    std::istringstream in (v.toString().trim().toStdString());
+    in.imbue (std::locale::classic());
+    double d = 0.0;
+    in >> d;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof() || ! std::isfinite (d))
         return std::nullopt;
     return d;
 }
@@ -220,17 +246,32 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     }
     apvts.replaceState (clean);
 
-    const auto program = finiteValue (state.getProperty ("preset"));
-    if (program && *program >= 0.0 && *program < (double) factoryPresets().size())
-        currentProgram = (int) *program;
+    // replaceState leaves a parameter alone when its value already matches, but a host may have
+    // set a switch to a normalised value between its two (0.3 reads as off): every value the host
+    // sees is brought to the one the tree now holds, and the host is told. A float already agrees
+    // up to rounding, and setting it again would move the tree's exact value by that rounding.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const float held = ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load());
+            const float tolerance = dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr ? 1.0e-6f : 0.0f;
+            if (std::abs (ranged->getValue() - held) > tolerance)
+                ranged->setValueNotifyingHost (held);
+        }
 
-    juce::String name = nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString();
+    auto program = getCurrentProgram();
+    if (const auto saved = finiteValue (state.getProperty ("preset")); saved && *saved >= 0.0 && *saved < (double) factoryPresets().size())
+        program = (int) *saved;
+
+    juce::String name = (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString()).substring (0, kMaxNameLength);
     if (name.isEmpty())
-        name = factoryPresets()[(size_t) getCurrentProgram()].name;
+        name = factoryPresets()[(size_t) program].name;
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
-        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString();
+        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString().substring (0, kMaxNameLength);
+    // Names first, so a host told of the new program already reads the new sound's names.
     setPresetNames (name, macros);
+    setProgram (program);
     return true;
 }
 

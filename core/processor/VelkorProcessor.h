@@ -58,6 +58,9 @@ public:
     /** A new sound from a random factory preset, slightly nudged. One undo step. */
     void spin();
 
+    /** Seeds the numbers that randomize and spin draw, so that a run can be repeated. */
+    void setRandomSeed (juce::int64 seed);
+
     static juce::File userPresetFolder();
     static juce::Array<juce::File> listUserPresets();
 
@@ -70,6 +73,10 @@ public:
         of this instrument changes nothing and returns false. */
     bool loadUserPreset (const juce::File& file);
 
+    /** The most samples one render call may take, as the engine was prepared: the announced
+        block, at least 64. Set by prepareToPlay. */
+    int getMaxSubBlockSize() const noexcept { return maxSubBlockSize; }
+
     /** The sound name and eight macro names, read under namesLock. */
     void getNames (juce::String& name, juce::String (&macros)[8]) const;
 
@@ -80,6 +87,10 @@ public:
     std::vector<juce::ValueTree> undoSnapshots;
 
     static constexpr int kMaxUndoSnapshots = 24;
+
+    /** Names taken from a state or a file are cut to this many characters, so the state this sound
+        saves stays far below the XML gate's size cap however the names' characters are escaped. */
+    static constexpr int kMaxNameLength = 256;
 
 private:
     ParameterBinding parameterBinding;
@@ -93,11 +104,23 @@ public:
 
 private:
     void loadFactoryPreset (int index, bool withUndoSnapshot);
+    void setProgram (int index);
     juce::ValueTree stateWithNames();
     bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
 
     juce::Random random;
     double ownPpq = 0.0; // audio thread: where the song position runs on when the host gives none
+
+    /** Tells the host that the program changed, always from the message thread: a host may
+        restore a state or change the program on a thread of its own. */
+    struct ProgramAnnouncer final : juce::AsyncUpdater
+    {
+        explicit ProgramAnnouncer (VelkorProcessor& p) : processor (p) {}
+        void announce();
+        void handleAsyncUpdate() override;
+        VelkorProcessor& processor;
+    };
+    ProgramAnnouncer programAnnouncer { *this }; // last: no announcement outlives the processor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkorProcessor)
 };

@@ -7,10 +7,11 @@
 
 namespace
 {
-/** Knobs of a card stand in one row inside a 12-unit margin, one per 80-unit column. */
+/** Knobs of a card stand in one row inside a 12-unit margin, each filling its 80-unit column so
+    that a long label ("ÅTERKOPPLING") has the column's width; the dial keeps its size. */
 void layOutCardKnobs (std::initializer_list<Knob*> knobs, juce::Rectangle<int> card, int rowOffset)
 {
-    layOutKnobRow (knobs, card.getX() + 12, card.getY() + rowOffset, card.getWidth() - 24, 80);
+    layOutKnobRow (knobs, card.getX() + 12, card.getY() + rowOffset, card.getWidth() - 24, 80, 80);
 }
 } // namespace
 

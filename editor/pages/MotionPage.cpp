@@ -78,9 +78,9 @@ void MotionPage::resized()
     for (int l = 0; l < 2; ++l)
     {
         const auto card = lfoCards[l]->getBounds();
-        lfoShapeBoxes[l]->setBounds (card.getX() + 10, card.getY() + 34, 112, 22);
-        lfoSyncBoxes[l]->setBounds (card.getX() + 10, card.getY() + 62, 112, 22);
-        lfoRateKnobs[l]->setBounds (card.getX() + 128, card.getY() + 32, kKnobWidth, kKnobHeight);
+        lfoShapeBoxes[l]->setBounds (card.getX() + 10, card.getY() + 34, 156, 22);
+        lfoSyncBoxes[l]->setBounds (card.getX() + 10, card.getY() + 62, 156, 22);
+        lfoRateKnobs[l]->setBounds (card.getX() + 172, card.getY() + 32, kKnobWidth, kKnobHeight);
         lfoRestartToggles[l]->setBounds (card.getRight() - 110, card.getY() + 7, 70, 20);
     }
 

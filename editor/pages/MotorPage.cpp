@@ -1,5 +1,6 @@
 #include "editor/pages/MotorPage.h"
 
+#include "editor/KrevLnF.h"
 #include "editor/Palette.h"
 #include "editor/Translation.h"
 #include "editor/pages/KnobRow.h"
@@ -51,6 +52,7 @@ MotorPage::MotorPage (VelkorProcessor& processorToUse)
 
     driveCard = addCard ("DRIV", {});
     driveTypeBox = addCombo ("driv_typ", {});
+    KrevLnF::setComboBoxTextHeight (*driveTypeBox, 11.0f); // "RECTIFIED" beside the knob
     driveKnob = addKnob ("driv", "DRIV", palette::hot, {});
 
     voiceCard = addCard (utf8 ("R\xc3\x96STER"), {});
@@ -104,7 +106,7 @@ void MotorPage::resized()
         chamberCards[c]->setBounds (0, y0, 430, 250);
         (c == 0 ? waveA : waveB).setBounds (10, y0 + 30, 190, 88);
         tableBoxes[c]->setBounds (208, y0 + 30, 212, 24);
-        warpBoxes[c]->setBounds (208, y0 + 60, 82, 24);
+        warpBoxes[c]->setBounds (208, y0 + 60, 88, 24);
         dials[0]->setBounds (298, y0 + 58, kKnobWidth, kKnobHeight);
         dials[1]->setBounds (360, y0 + 58, kKnobWidth, kKnobHeight);
 
@@ -119,8 +121,8 @@ void MotorPage::resized()
     layOutKnobRow ({ noiseKnobs[0], noiseKnobs[1] }, noiseCard->getX() + 10, noiseCard->getY() + 34, noiseCard->getWidth() - 20, 64);
 
     driveCard->setBounds (598, 118, 162, 110);
-    driveTypeBox->setBounds (610, 154, 80, 24);
-    driveKnob->setBounds (696, 152, kKnobWidth, kKnobHeight);
+    driveTypeBox->setBounds (610, 154, 92, 24);
+    driveKnob->setBounds (702, 152, kKnobWidth, kKnobHeight);
 
     voiceCard->setBounds (440, 236, 320, 280);
     voiceModeBox->setBounds (452, 272, 110, 24);

@@ -18,19 +18,34 @@ void drawCard (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
     if (title.isEmpty())
         return;
 
-    const auto inner = area.reduced (12, 8);
-    const auto header = inner.withHeight (std::min (inner.getHeight(), 16));
+    const auto header = cardHeaderArea (area);
 
     g.setColour (palette::text);
-    g.setFont (editorFont (13.0f, true));
+    g.setFont (cardTitleFont());
     g.drawText (tr (title), header, juce::Justification::centredLeft, true);
 
     if (subtitle.isEmpty())
         return;
 
     g.setColour (palette::dimText);
-    g.setFont (editorFont (10.0f));
+    g.setFont (cardSubtitleFont());
     g.drawText (tr (subtitle), header, juce::Justification::centredRight, true);
+}
+
+juce::Rectangle<int> cardHeaderArea (juce::Rectangle<int> area)
+{
+    const auto inner = area.reduced (12, 8);
+    return inner.withHeight (std::min (inner.getHeight(), 16));
+}
+
+juce::Font cardTitleFont()
+{
+    return editorFont (13.0f, true);
+}
+
+juce::Font cardSubtitleFont()
+{
+    return editorFont (10.0f);
 }
 
 void drawLabel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour, float fontHeight, juce::Justification justification)

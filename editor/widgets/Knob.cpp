@@ -49,16 +49,27 @@ void Knob::resized()
     slider.setBounds (0, 0, getWidth(), std::max (getHeight() - kTextStripHeight, 0));
 }
 
+juce::Rectangle<int> Knob::getLabelArea() const
+{
+    const auto strip = getLocalBounds().removeFromBottom (std::min (getHeight(), kTextStripHeight));
+    return strip.withHeight (std::min (strip.getHeight(), kLabelHeight));
+}
+
+juce::Font Knob::labelFont()
+{
+    return editorFont (9.5f);
+}
+
 void Knob::paint (juce::Graphics& g)
 {
-    auto strip = getLocalBounds().removeFromBottom (std::min (getHeight(), kTextStripHeight));
-    const auto labelArea = strip.removeFromTop (std::min (strip.getHeight(), kLabelHeight));
+    const auto labelArea = getLabelArea();
+    const auto valueArea = getLocalBounds().withTop (labelArea.getBottom());
 
     g.setColour (palette::dimText);
-    g.setFont (editorFont (9.5f));
+    g.setFont (labelFont());
     g.drawText (tr (label), labelArea, juce::Justification::centred, true);
 
     g.setColour (palette::text);
     g.setFont (editorFont (11.0f, true));
-    g.drawText (slider.getTextFromValue (slider.getValue()), strip, juce::Justification::centred, true);
+    g.drawText (slider.getTextFromValue (slider.getValue()), valueArea, juce::Justification::centred, true);
 }

@@ -19,6 +19,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Where the label is drawn, and its font. */
+    juce::Rectangle<int> getLabelArea() const;
+    static juce::Font labelFont();
+
     juce::Slider slider;
     juce::String label; // Swedish; translated when painted
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

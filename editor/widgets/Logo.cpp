@@ -30,6 +30,16 @@ juce::Rectangle<int> Logo::getRotorArea() const
     return { 5, getHeight() / 2 - 19, 38, 38 };
 }
 
+juce::Rectangle<int> Logo::getSubtitleArea() const
+{
+    return { 52, 38, std::max (0, getWidth() - 52), std::min (12, std::max (0, getHeight() - 38)) };
+}
+
+juce::Font Logo::subtitleFont()
+{
+    return editorFont (9.0f, true);
+}
+
 void Logo::advance (float radians)
 {
     constexpr auto turn = juce::MathConstants<float>::twoPi;
@@ -70,10 +80,7 @@ void Logo::paint (juce::Graphics& g)
     g.setFont (editorFont (34.0f, true).withHorizontalScale (0.85f));
     g.drawText (tr ("VELKOR"), juce::Rectangle<int> (50, 0, std::max (0, w - 50), std::min (h, 38)), juce::Justification::centredLeft, true);
 
-    g.setFont (editorFont (9.0f, true));
-    g.drawText (tr ("DEMO \xc2\xb7 GRANDOVERKET \xc2\xb7 Zentrobalk AUDIO"),
-                juce::Rectangle<int> (52, 38, std::max (0, w - 52), std::min (12, std::max (0, h - 38))),
-                juce::Justification::centredLeft,
-                true);
+    g.setFont (subtitleFont());
+    g.drawText (tr ("DEMO \xc2\xb7 GRANDOVERKET \xc2\xb7 Zentrobalk AUDIO"), getSubtitleArea(), juce::Justification::centredLeft, true);
 }
 } // namespace widgets

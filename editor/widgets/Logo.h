@@ -29,6 +29,10 @@ public:
     /** The area the rotor can cover, whatever its angle. */
     juce::Rectangle<int> getRotorArea() const;
 
+    /** Where the subtitle is drawn, and its font. */
+    juce::Rectangle<int> getSubtitleArea() const;
+    static juce::Font subtitleFont();
+
     std::function<void()> onClick;
 
 private:

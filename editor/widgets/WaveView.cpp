@@ -127,10 +127,17 @@ void WaveView::paint (juce::Graphics& g)
     }
 
     g.setColour (palette::dimText);
-    g.setFont (editorFont (9.0f, true));
-    g.drawText (getCaption(),
-                juce::Rectangle<float> (6.0f, 3.0f, std::max (0.0f, width - 12.0f), std::max (0.0f, height - 6.0f)),
-                juce::Justification::topLeft,
-                true);
+    g.setFont (captionFont());
+    g.drawText (getCaption(), getCaptionArea(), juce::Justification::topLeft, true);
+}
+
+juce::Rectangle<int> WaveView::getCaptionArea() const
+{
+    return getLocalBounds().reduced (6, 3);
+}
+
+juce::Font WaveView::captionFont()
+{
+    return editorFont (9.0f, true);
 }
 } // namespace widgets

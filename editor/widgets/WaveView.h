@@ -35,6 +35,10 @@ public:
     /** Table name (translated), two spaces, frame 1..64, "/64", e.g. "PULS  1/64". */
     juce::String getCaption() const;
 
+    /** Where the caption is drawn, from the top left, and its font. */
+    juce::Rectangle<int> getCaptionArea() const;
+    static juce::Font captionFont();
+
     static constexpr int kNumTraces = 4;
     static constexpr int kPointsPerTrace = 161;
 

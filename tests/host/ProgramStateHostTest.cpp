@@ -184,3 +184,38 @@ TEST (ProgramStateHostTest, BadStatesLeaveTheInstrumentWorking)
         EXPECT_EQ (xml->getIntAttribute ("preset", -1), 8);
     }
 }
+
+// A host may set any normalised value, also between a switch's two; restoring a state puts every
+// value the host sees back to the state's, and the state reads back byte for byte.
+TEST (ProgramStateHostTest, RestoringAStateGivesTheHostItsValuesBack)
+{
+    HostedPlugin plugin;
+    plugin->setCurrentProgram (8);
+    plugin.render (plugin.blockSize());
+    const auto saved = plugin.pluginState();
+
+    struct Case
+    {
+        const char* id;
+        bool exact;
+    };
+    const Case cases[] = { { "lfo1_om", true }, { "lfo2_om", true }, { "e3_loop", true }, { "dl_pingpong", true }, { "f1_res", false }, { "lfo1_form", true } };
+    for (const auto& c : cases)
+        for (const float hostValue : { 0.3f, 0.7f })
+        {
+            SCOPED_TRACE (testing::Message() << c.id << " set to " << hostValue);
+            auto* parameter = plugin.parameter (c.id);
+            ASSERT_NE (parameter, nullptr);
+            const float restored = parameter->getValue();
+
+            parameter->setValueNotifyingHost (hostValue);
+            plugin.render (plugin.blockSize());
+            plugin.setPluginState (saved);
+
+            if (c.exact)
+                EXPECT_EQ (parameter->getValue(), restored);
+            else
+                EXPECT_NEAR (parameter->getValue(), restored, 1.0e-6f);
+            EXPECT_EQ (plugin.pluginState(), saved);
+        }
+}

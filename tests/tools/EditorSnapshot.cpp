@@ -1,6 +1,7 @@
 // Writes PNG pictures of the editor in Swedish and in English, so it can be looked at without a
 // host: velkor_editor_snapshot <folder>. Run it under a display (xvfb-run -a on a headless box).
 
+#include "core/presets/FactoryPresetList.h"
 #include "core/processor/VelkorProcessor.h"
 #include "editor/AboutOverlay.h"
 #include "editor/KrevLnF.h"
@@ -47,7 +48,7 @@ public:
     {
         chamber->setBounds (10, 10, 420, 180);
         table->setBounds (22, 36, 190, 26);
-        shape->setBounds (222, 36, 140, 26);
+        shape->setBounds (222, 36, 156, 26);
         level->setBounds (22, 72, 72, 96);
         octave->setBounds (102, 72, 72, 96);
         envelope->setBounds (182, 72, 72, 96);
@@ -92,6 +93,30 @@ private:
     KrevLnF lookAndFeel;
 };
 
+/** Puts the processor where the editor shows its longest texts: a percussion preset, the widest
+    choice of several boxes, rarer macro names, some patch amounts and a sound name with both
+    suffixes. Returns the preset's program. */
+int showLongTexts (VelkorProcessor& processor)
+{
+    auto program = 0;
+    const auto& presets = factoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].category == "PERK")
+        {
+            program = (int) i;
+            break;
+        }
+    processor.loadFactoryPreset (program);
+
+    const std::pair<const char*, float> values[] = { { "lfo1_form", 6.0f }, { "lfo2_form", 6.0f }, { "driv_typ", 4.0f }, { "a_vrid", 2.0f }, { "b_tab", 2.0f }, { "m1_mangd", 0.6f }, { "m2_mangd", -0.35f }, { "m9_mangd", 1.0f }, { "m10_mangd", -1.0f } };
+    for (const auto& [id, value] : values)
+        processor.setParameterValue (id, value);
+
+    const juce::String macros[8] = { "DIMMA", "MUN", "SKIMMER", juce::String::fromUTF8 ("SM\xc3\x84LL"), juce::String::fromUTF8 ("V\xc3\x84RME"), juce::String::fromUTF8 ("\xc3\x96VERTON"), "PUMP", "KLICK" };
+    processor.setPresetNames ("Sjuk Smedja 3 (snurrad) (slump)", macros);
+    return program;
+}
+
 VelkorContent* findContent (juce::Component& editor)
 {
     for (auto* child : editor.getChildren())
@@ -130,6 +155,7 @@ int main (int argc, char** argv)
 
     tolerateXErrors(); // the save prompt is a window of its own
     VelkorProcessor processor;
+    const auto program = showLongTexts (processor);
     auto allWritten = true;
 
     for (const auto english : { false, true })
@@ -137,6 +163,8 @@ int main (int argc, char** argv)
         const juce::String suffix = english ? "en" : "sv";
 
         {
+            processor.currentProgram = program;
+
             // The editor opens in the user's stored language; the picture's language is set on the
             // process-wide state instead of in the settings file, which stays untouched.
             VelkorEditor editor (processor);
@@ -147,14 +175,22 @@ int main (int argc, char** argv)
             auto* content = findContent (editor);
             if (content == nullptr)
                 return 1;
+            content->timerCallback(); // the preset's category and the macro names
 
-            // A sounding chord, so that the meter and the voice count show something.
-            processor.engine.outputPeak = 0.62f;
-            processor.engine.activeVoiceCount = 3;
+            // Outside the preset list, the preset box shows the sound name as well.
+            processor.currentProgram = -1;
+            ++processor.namesVersion;
+            content->timerCallback();
+
+            // A sounding chord, so that the meter and the voice count show something; each page
+            // shows another meter level, the second one hot.
+            processor.engine.activeVoiceCount = 12;
+            const float peaks[] = { 0.62f, 0.97f, 0.3f };
 
             const char* pageNames[] = { "motor", "motion", "effects" };
             for (int k = 0; k < 3; ++k)
             {
+                processor.engine.outputPeak = peaks[k];
                 content->pageTabs[(size_t) k].triggerClick();
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
                 const auto name = k == 0 ? "editor-" + suffix : "editor-" + juce::String (pageNames[k]) + "-" + suffix;

@@ -10,19 +10,19 @@ namespace
 using Kind = ControlRow::Kind;
 
 const std::vector<ControlRow> fxRows {
-    { Kind::knob, "ch_hast", { 23, 52, 58, 62 }, "FART", palette::teal },
-    { Kind::knob, "ch_djup", { 103, 52, 58, 62 }, "DJUP", palette::teal },
-    { Kind::knob, "ch_mix", { 183, 52, 58, 62 }, "MIX", palette::teal },
+    { Kind::knob, "ch_hast", { 12, 52, 80, 62 }, "FART", palette::teal }, // each knob fills its column
+    { Kind::knob, "ch_djup", { 92, 52, 80, 62 }, "DJUP", palette::teal },
+    { Kind::knob, "ch_mix", { 172, 52, 80, 62 }, "MIX", palette::teal },
     { Kind::combo, "dl_tid", { 286, 34, 80, 22 } },
     { Kind::toggle, "dl_pingpong", { 372, 34, 90, 22 }, "PING-PONG" },
-    { Kind::knob, "dl_aterk", { 297, 72, 58, 62 }, "\xc3\x85TERKOPPLING", palette::accent }, // 20 below the other rows
-    { Kind::knob, "dl_ton", { 377, 72, 58, 62 }, "TON", palette::accent },
-    { Kind::knob, "dl_mix", { 457, 72, 58, 62 }, "MIX", palette::accent },
-    { Kind::knob, "rv_storlek", { 571, 52, 58, 62 }, "STORLEK", palette::hot },
-    { Kind::knob, "rv_damp", { 651, 52, 58, 62 }, "D\xc3\x84MPNING", palette::hot },
-    { Kind::knob, "rv_mix", { 731, 52, 58, 62 }, "MIX", palette::hot },
-    { Kind::knob, "bredd", { 845, 52, 58, 62 }, "BREDD", palette::steel },
-    { Kind::knob, "master", { 925, 52, 58, 62 }, "MASTER", palette::steel },
+    { Kind::knob, "dl_aterk", { 286, 72, 80, 62 }, "\xc3\x85TERKOPPLING", palette::accent }, // 20 below the other rows
+    { Kind::knob, "dl_ton", { 366, 72, 80, 62 }, "TON", palette::accent },
+    { Kind::knob, "dl_mix", { 446, 72, 80, 62 }, "MIX", palette::accent },
+    { Kind::knob, "rv_storlek", { 560, 52, 80, 62 }, "STORLEK", palette::hot },
+    { Kind::knob, "rv_damp", { 640, 52, 80, 62 }, "D\xc3\x84MPNING", palette::hot },
+    { Kind::knob, "rv_mix", { 720, 52, 80, 62 }, "MIX", palette::hot },
+    { Kind::knob, "bredd", { 834, 52, 80, 62 }, "BREDD", palette::steel },
+    { Kind::knob, "master", { 914, 52, 80, 62 }, "MASTER", palette::steel },
 };
 
 const std::vector<CardRow> fxCards {

@@ -31,9 +31,9 @@ std::vector<ControlRow> motionRows()
     for (const auto& [prefix, left] : { std::pair ("lfo1_", 548), std::pair ("lfo2_", 822) })
     {
         const juce::String p (prefix);
-        rows.push_back ({ Kind::combo, p + "form", { left + 10, 34, 112, 22 } });
-        rows.push_back ({ Kind::combo, p + "synk", { left + 10, 62, 112, 22 }, "", {}, syncTip });
-        rows.push_back ({ Kind::knob, p + "hast", { left + 128, 32, 58, 62 }, "FART", palette::accent });
+        rows.push_back ({ Kind::combo, p + "form", { left + 10, 34, 156, 22 } });
+        rows.push_back ({ Kind::combo, p + "synk", { left + 10, 62, 156, 22 }, "", {}, syncTip });
+        rows.push_back ({ Kind::knob, p + "hast", { left + 172, 32, 58, 62 }, "FART", palette::accent });
         rows.push_back ({ Kind::toggle, p + "om", { left + 266 - 110, 7, 70, 20 }, "OMSTART", {}, restartTip });
     }
 

@@ -15,7 +15,7 @@ std::vector<ControlRow> chamberRows (const juce::String& prefix, int y0, juce::C
 
     std::vector<ControlRow> rows {
         { Kind::combo, id ("tab"), { 208, y0 + 30, 212, 24 }, "", {}, "Vilken v\xc3\xa5gtabell. Alla 24 \xc3\xa4r framr\xc3\xa4knade i VELKOR." },
-        { Kind::combo, id ("vrid"), { 208, y0 + 60, 82, 24 }, "", {}, "Vridning av fasen: B\xc3\x96J, SPEGEL, SYNK eller KVANT." },
+        { Kind::combo, id ("vrid"), { 208, y0 + 60, 88, 24 }, "", {}, "Vridning av fasen: B\xc3\x96J, SPEGEL, SYNK eller KVANT." },
         { Kind::knob, id ("pos"), { 298, y0 + 58, 58, 62 }, "POSITION", colour, "Var i tabellen: 64 bildrutor som glider in i varandra." },
         { Kind::knob, id ("vridm"), { 360, y0 + 58, 58, 62 }, "VRID", colour },
     };
@@ -48,8 +48,8 @@ std::vector<ControlRow> motorRows()
         { Kind::knob, "b_till_a", { 682, 34, 58, 62 }, "B \xe2\x86\x92 A", palette::hot, "Kammare B fasmodulerar kammare A." },
         { Kind::knob, "brus", { 453, 152, 58, 62 }, "NIV\xc3\x85", palette::steel },
         { Kind::knob, "brusfarg", { 517, 152, 58, 62 }, "F\xc3\x84RG", palette::steel },
-        { Kind::combo, "driv_typ", { 610, 154, 80, 24 } },
-        { Kind::knob, "driv", { 696, 152, 58, 62 }, "DRIV", palette::hot },
+        { Kind::combo, "driv_typ", { 610, 154, 92, 24 } },
+        { Kind::knob, "driv", { 702, 152, 58, 62 }, "DRIV", palette::hot },
         { Kind::combo, "rostlage", { 452, 272, 110, 24 }, "", {}, "POLY, MONO eller LEGATO (glider utan att starta om envelopen)." },
         { Kind::knob, "glid", { 460, 310, 58, 62 }, "GLID", palette::accent },
         { Kind::knob, "bojning", { 534, 310, 58, 62 }, "B\xc3\x96JNING", palette::accent },

@@ -1,10 +1,14 @@
 #include "editor/widgets/SlotRow.h"
 #include "core/params/ParameterLayout.h"
 #include "core/processor/VelkorProcessor.h"
+#include "editor/KrevLnF.h"
 #include "tests/unit/editor/EditorTestSupport.h"
 #include "tests/unit/editor/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -72,5 +76,42 @@ TEST_F (SlotRowTest, LaysOutFromTheLeftAndNeverGivesANegativeSize)
         EXPECT_EQ (row.targetBox.getBounds(), c.target) << c.width;
         EXPECT_EQ (row.amountSlider.getBounds(), c.amount) << c.width;
     }
+}
+
+TEST_F (SlotRowTest, AmountBarGrowsFromTheZeroMark)
+{
+    // The bar runs from x 292 to 529; its zero mark is at 410. Points on both sides of it:
+    constexpr int farLeft = 300, left = 380, right = 440, farRight = 490;
+
+    struct Case
+    {
+        float amount;
+        std::vector<int> filled;
+    };
+    const Case cases[] = {
+        { 0.0f, {} },
+        { 0.5f, { right } },
+        { -0.5f, { left } },
+        { 1.0f, { right, farRight } },
+        { -1.0f, { farLeft, left } },
+    };
+
+    KrevLnF lookAndFeel;
+    widgets::SlotRow row (processor, 0);
+    row.setLookAndFeel (&lookAndFeel);
+    row.setSize (529, 26);
+
+    for (const auto& c : cases)
+    {
+        setParameter (processor.apvts, "m1_mangd", c.amount);
+        const auto image = row.createComponentSnapshot (row.getLocalBounds());
+        for (const int x : { farLeft, left, right, farRight })
+        {
+            const auto filled = std::find (c.filled.begin(), c.filled.end(), x) != c.filled.end();
+            EXPECT_EQ (image.getPixelAt (x, 13).getAlpha() > 100, filled) << c.amount << " at " << x;
+        }
+    }
+
+    row.setLookAndFeel (nullptr);
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "editor/Translation.h"
+#include "core/presets/FactoryPresetList.h"
+#include "core/wavetables/TableNames.h"
 #include "tests/unit/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +130,47 @@ TEST (TranslationTest, SwedishIsTheUserLanguageOrElseTheDisplayLanguage)
 
     for (const auto& c : cases)
         EXPECT_EQ (isSwedishLanguage (c.user, c.display), c.swedish) << c.user << " / " << c.display;
+}
+
+TEST (TranslationTest, EveryNameTheEditorShowsFromPresetsAndTablesHasItsEnglish)
+{
+    // These read the same in English.
+    const juce::StringArray sameInEnglish { "INIT", "SUB", "LEAD", "STAB", "PAD", "ATMO", "FX", "FILTER", "PUMP", "FM", "FM 2", "FM 3", "DELAY", "CUTOFF", "VELKOR", "FORMANT" };
+
+    juce::StringArray names (factoryCategories());
+    for (const auto& preset : factoryPresets())
+        for (const auto& name : preset.macroNames)
+            if (name.isNotEmpty())
+                names.addIfNotAlreadyThere (name);
+    for (const auto* name : kx::tableNames)
+        names.addIfNotAlreadyThere (utf8 (name));
+
+    const ScopedLanguage english (true);
+    for (const auto& name : names)
+        EXPECT_TRUE (sameInEnglish.contains (name) || tr (name) != name) << name;
+
+    EXPECT_EQ (tr ("PULS"), "PULSE");
+    EXPECT_EQ (tr ("PERK"), "PERC");
+    EXPECT_EQ (tr (utf8 ("\xc3\x96VERTON")), "OVERTONE");
+}
+
+TEST (TranslationTest, SoundNamesTranslateOnlyTheirTrailingSuffixes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Sjuk Smedja 3 (snurrad) (slump)", "Sjuk Smedja 3 (spun) (random)" },
+        { "Sjuk Puls (slump) (snurrad)", "Sjuk Puls (random) (spun)" },
+        { "Puls (slump)", "Puls (random)" }, // the name itself stays, though "Puls" is a key
+        { "Puls", "Puls" },
+        { "Min bas (slump) (egen)", "Min bas (slump) (egen)" }, // stops at a suffix it does not know
+        { "Min bas(slump)", "Min bas(slump)" },
+        { "(snurrad)", "(snurrad)" },
+        { "", "" },
+    };
+
+    for (const auto english : { false, true })
+    {
+        const ScopedLanguage language (english);
+        for (const auto& [name, inEnglish] : cases)
+            EXPECT_EQ (trNameSuffixes (name), english ? inEnglish : name) << name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "editor/VelkorContent.h"
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/VelkorProcessor.h"
+#include "editor/KrevLnF.h"
 #include "editor/Palette.h"
 #include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/EditorTestSupport.h"
@@ -328,7 +329,42 @@ TEST_F (VelkorContentTest, CancelledPromptsAndUnusableNamesWriteNothing)
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << c.name;
         EXPECT_TRUE (filesInPresetFolder().isEmpty()) << c.name;
         EXPECT_EQ (content->userPresetBox.getNumItems(), 0) << c.name;
+        // A save that wrote nothing says so; a cancelled prompt was no save.
+        EXPECT_EQ (content->nameLine(), c.result == 1 ? "Kunde inte spara ljudet." : soundName()) << c.name;
     }
+}
+
+TEST_F (VelkorContentTest, AFailedSaveSaysSoUntilASaveSucceeds)
+{
+    auto save = [this] (const char* name) {
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("namn")->setText (name);
+        dialog->exitModalState (1);
+        pump();
+    };
+
+    // A plain file where the preset folder belongs: nothing can be written.
+    const auto folder = VelkorProcessor::userPresetFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    const auto name = soundName();
+    ASSERT_EQ (content->nameLine(), name);
+
+    save ("Bra namn");
+    EXPECT_EQ (content->nameLine(), "Kunde inte spara ljudet.");
+    EXPECT_EQ (content->userPresetBox.getNumItems(), 0);
+    {
+        const ScopedLanguage english { true };
+        EXPECT_EQ (content->nameLine(), "Could not save the sound.");
+    }
+    content->timerCallback();
+    EXPECT_EQ (content->nameLine(), "Kunde inte spara ljudet.");
+
+    ASSERT_TRUE (folder.deleteFile());
+    save ("Bra namn");
+    EXPECT_EQ (content->nameLine(), name);
+    EXPECT_EQ (content->userPresetBox.getNumItems(), 1);
 }
 
 TEST_F (VelkorContentTest, ClosingTheEditorWithThePromptOpenClosesThePrompt)
@@ -461,4 +497,106 @@ TEST_F (VelkorContentTest, LogoOpensTheOverlayAndTabsShowOnePage)
     EXPECT_TRUE (content->aboutOverlay.isVisible());
     EXPECT_EQ (content->getChildren().getLast(), &content->aboutOverlay);
     EXPECT_EQ (content->aboutOverlay.getBounds(), content->getLocalBounds());
+}
+
+namespace
+{
+/** The contrast ratio of two opaque colours, from their relative luminances (1 to 21). */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c) {
+        const auto channel = [] (juce::uint8 v) {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a);
+    const auto lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+bool nearColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2;
+}
+} // namespace
+
+TEST_F (VelkorContentTest, VoiceCountStandsOutFromTheMeterAtEveryLevel)
+{
+    // Drawn four times larger, so that the strokes of the small text have fully covered pixels.
+    constexpr int scale = 4;
+    processor.engine.activeVoiceCount = 16;
+
+    for (const auto level : { 0.0f, 0.5f, 1.0f })
+    {
+        processor.engine.outputPeak = level;
+        content->timerCallback();
+        const auto image = content->createComponentSnapshot (content->meterBounds, true, (float) scale);
+
+        // Above the text, each column shows what lies behind it: the empty meter or the bar.
+        const auto bar = palette::fill.overlaidWith ((level > 0.95f ? palette::hot : palette::teal).withAlpha (0.85f));
+        double emptyContrast = 0.0, barContrast = 0.0;
+        for (int x = 4 * scale; x < image.getWidth() - 4 * scale; ++x)
+        {
+            const auto behind = image.getPixelAt (x, 6 * scale + 2);
+            const auto onBar = nearColour (behind, bar);
+            if (! onBar && ! nearColour (behind, palette::fill))
+                continue; // the bar's antialiased end
+
+            for (int y = 8 * scale; y < 23 * scale; ++y)
+                (onBar ? barContrast : emptyContrast) = std::max (onBar ? barContrast : emptyContrast, contrastRatio (image.getPixelAt (x, y), behind));
+        }
+
+        if (level < 1.0f)
+        {
+            EXPECT_GE (emptyContrast, 4.5) << level;
+        }
+        if (level > 0.0f)
+        {
+            EXPECT_GE (barContrast, 4.5) << level;
+        }
+    }
+}
+
+TEST_F (VelkorContentTest, EnglishShowsTheSuffixesTranslatedButSavesTheStoredName)
+{
+    const ScopedLanguage english (true);
+    content = std::make_unique<VelkorContent> (processor);
+    content->setBounds (0, 0, 1100, 720);
+
+    const auto stored = utf8 ("Sjuk Smedja 3 (snurrad) (slump)");
+    processor.currentProgram = -1;
+    processor.setPresetNames (stored, nullptr);
+    content->timerCallback();
+    EXPECT_EQ (content->presetBox.getText(), "Sjuk Smedja 3 (spun) (random)");
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("namn"), stored);
+    dialog->exitModalState (0);
+    pump();
+}
+
+TEST_F (VelkorContentTest, SavePromptTakesTheEditorColours)
+{
+    KrevLnF lookAndFeel;
+    content->setLookAndFeel (&lookAndFeel);
+
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* nameEditor = dialog->getTextEditor ("namn");
+    ASSERT_NE (nameEditor, nullptr);
+    nameEditor->setText ({});
+
+    const auto image = dialog->createComponentSnapshot (dialog->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (8, dialog->getHeight() / 2), palette::card);
+    const auto field = nameEditor->getBounds();
+    EXPECT_EQ (image.getPixelAt (field.getCentreX(), field.getCentreY()), palette::fill);
+    EXPECT_EQ (nameEditor->findColour (juce::CaretComponent::caretColourId), palette::accent);
+    EXPECT_EQ (nameEditor->findColour (juce::TextEditor::highlightColourId), palette::accent.withAlpha (0.4f));
+
+    dialog->exitModalState (0);
+    pump();
+    content->setLookAndFeel (nullptr);
 }

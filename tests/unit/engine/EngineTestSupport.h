@@ -2,6 +2,7 @@
 
 #include "core/engine/SynthEngine.h"
 #include "core/engine/VoicePath.h"
+#include "tests/unit/engine/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,6 @@
 namespace enginetest
 {
 
-/** A fixture run once per voice path (portable, SSE2, AVX2): it forces the path for the test,
-    and a path this CPU lacks is reported as skipped. */
-class VoicePathTest : public ::testing::TestWithParam<kx::VoicePath>
-{
-protected:
-    void SetUp() override
-    {
-        if (! kx::forceVoicePath (GetParam()))
-            GTEST_SKIP() << "this CPU lacks the path";
-    }
-
-    void TearDown() override { kx::resetVoicePath(); }
-};
-
-inline std::string voicePathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
-{
-    const char* names[] = { "portable", "sse2", "avx2" };
-    return names[(int) info.param];
-}
-
-#define KX_EVERY_VOICE_PATH ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), enginetest::voicePathName
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kMaxBlock = 512;
@@ -52,6 +32,28 @@ private:
         return held;
     }
 };
+
+/** A fixture run once per voice path (portable, SSE2, AVX2): it forces the path for the test,
+    and a path this CPU lacks is reported as skipped. Its tests share one wavetable bank. */
+class VoicePathTest : public SharedBankTest, public ::testing::WithParamInterface<kx::VoicePath>
+{
+protected:
+    void SetUp() override
+    {
+        if (! kx::forceVoicePath (GetParam()))
+            GTEST_SKIP() << "this CPU lacks the path";
+    }
+
+    void TearDown() override { kx::resetVoicePath(); }
+};
+
+inline std::string voicePathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
+{
+    const char* names[] = { "portable", "sse2", "avx2" };
+    return names[(int) info.param];
+}
+
+#define KX_EVERY_VOICE_PATH ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), enginetest::voicePathName
 
 /** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
     (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,
@@ -103,31 +105,15 @@ inline float plainFold (float x, float d)
 }
 
 /** Renders numSamples through the engine in sub-blocks of at most kMaxBlock, as the processor
-    would between two MIDI events, and returns the left (or right) channel. */
-inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0)
+    would between two MIDI events, and returns the left (or right) channel. The song position
+    stands at ppq, as with a host whose transport is stopped. */
+inline std::vector<float> renderChannel (SynthEngine& engine, const ParameterBlock& block, int numSamples, int channel = 0, double bpm = 124.0, double ppq = 0.0)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
     buffer.clear();
     for (int start = 0; start < numSamples; start += kMaxBlock)
-        engine.render (block, bpm, 0.0, buffer, start, std::min (kMaxBlock, numSamples - start));
+        engine.render (block, bpm, ppq, buffer, start, std::min (kMaxBlock, numSamples - start));
     return { buffer.getReadPointer (channel), buffer.getReadPointer (channel) + numSamples };
-}
-
-/** Frequency from the upward zero crossings, each placed by linear interpolation. */
-inline double measureFrequency (const std::vector<float>& x, double sampleRate)
-{
-    double first = -1.0, last = -1.0;
-    int periods = -1;
-    for (size_t i = 1; i < x.size(); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const auto t = (double) (i - 1) + (double) x[i - 1] / ((double) x[i - 1] - (double) x[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++periods;
-        }
-    return periods > 0 ? periods * sampleRate / (last - first) : 0.0;
 }
 
 inline float peakOf (const std::vector<float>& x, size_t from = 0)

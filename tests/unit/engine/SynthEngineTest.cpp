@@ -1,8 +1,11 @@
 #include "tests/unit/engine/EngineTestSupport.h"
 
+#include "core/engine/LfoShape.h"
 #include "core/processor/VelkorProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace enginetest;
 
@@ -134,6 +137,142 @@ TEST_F (SynthEngineTest, ActiveVoiceCountStopsAtThePolyphony)
         engine.noteOn (block, note, 1.0f);
     render (64);
     EXPECT_EQ (engine.activeVoiceCount.load(), 4);
+}
+
+// The block-rate sources are gathered in render and reach the voices and the effect sends from
+// there: aimed at the pitch, each moves the measured frequency by 12 x amount x its value
+// semitones; aimed at a send, it sounds exactly like that send set to amount x its value.
+TEST_F (SynthEngineTest, BlockRateSourcesReachThePitchAndTheSends)
+{
+    struct Case
+    {
+        const char* name;
+        int source;
+        float value;
+        double ppq; // the standing song position the LFOs and the sequencer read
+        int send;
+    };
+
+    // LFO 1 rises over a quarter note, LFO 2 falls over a half note; steps are sixteenths.
+    const Case cases[] {
+        { "mod wheel", kx::sourceModWheel, 0.5f, 0.0, kx::targetDelay },
+        { "pressure", kx::sourcePressure, 0.75f, 0.0, kx::targetReverb },
+        { "macro 1", kx::sourceMacro1, 0.25f, 0.0, kx::targetChorus },
+        { "macro 8", kx::sourceMacro1 + 7, 1.0f, 0.0, kx::targetDelay },
+        { "global LFO 1", kx::sourceLfo1, -0.5f, 0.25, kx::targetReverb },
+        { "global LFO 2", kx::sourceLfo2, 0.5f, 0.5, kx::targetChorus },
+        { "sequencer", kx::sourceSequencer, 0.75f, 1.3, kx::targetDelay },
+    };
+
+    const auto withSource = [] (SynthEngine& e, ParameterBlock& b, const Case& c) {
+        e.modWheel = c.source == kx::sourceModWheel ? c.value : 0.0f;
+        e.pressure = c.source == kx::sourcePressure ? c.value : 0.0f;
+        for (int k = 0; k < 8; ++k)
+            b.makro[k] = c.source == kx::sourceMacro1 + k ? c.value : 0.0f;
+        b.lfos[0] = { (int) kx::LfoForm::sawUp, 1.0f, 7, false };
+        b.lfos[1] = { (int) kx::LfoForm::sawDown, 1.0f, 9, false };
+        b.steg[5] = c.source == kx::sourceSequencer ? c.value : 0.0f; // step 5 at quarter note 1.3
+    };
+
+    const auto played = [&] (const ParameterBlock& b, const Case& c, std::function<void (SynthEngine&, ParameterBlock&)> more = {}) {
+        SynthEngine e;
+        e.prepare (kSampleRate, kMaxBlock);
+        auto patch = b;
+        withSource (e, patch, c);
+        if (more)
+            more (e, patch);
+        e.noteOn (patch, 69, 1.0f);
+        return renderChannel (e, patch, 24000, 0, 124.0, c.ppq);
+    };
+
+    const auto dry = played (block, cases[0], [] (SynthEngine& e, ParameterBlock&) { e.modWheel = 0.0f; });
+
+    for (const auto& c : cases)
+    {
+        auto toPitch = block;
+        toPitch.slots[3] = { c.source, kx::targetPitch, 0.5f };
+        const auto pitched = played (toPitch, c);
+        const std::vector<float> settled (pitched.begin() + 4800, pitched.end());
+        EXPECT_NEAR (measureFrequency (settled, kSampleRate), 440.0 * std::pow (2.0, 6.0 * c.value / 12.0), 0.05) << c.name;
+
+        const auto amount = c.value > 0.0f ? 0.5f : -0.5f;
+        auto toSend = block;
+        toSend.slots[3] = { c.source, c.send, amount };
+        const auto modulated = played (toSend, c);
+        const auto direct = played (block, c, [&] (SynthEngine&, ParameterBlock& b) {
+            const auto mix = amount * c.value;
+            (c.send == kx::targetChorus ? b.ch_mix : c.send == kx::targetDelay ? b.dl_mix : b.rv_mix) = mix;
+        });
+        EXPECT_TRUE (direct != dry) << c.name << ": the send is heard";
+        EXPECT_TRUE (modulated == direct) << c.name;
+    }
+}
+
+// The four status values move once per render call: the peak is the call's own peak or 0.9 of
+// the last one, the voice count counts what the call rendered, and the sequencer publishes the
+// step under the call's first sample with the smoothed value.
+TEST_F (SynthEngineTest, PublishesPeakVoiceCountAndSequencerOncePerCall)
+{
+    for (int s = 0; s < 16; ++s)
+        block.steg[s] = -0.8f + 0.1f * (float) s;
+    block.envelopes[0].r = 0.005f;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    float expectedPeak = 0.0f;
+    const auto call = [&] (double ppq, int num) {
+        buffer.clear();
+        engine.render (block, 124.0, ppq, buffer, 0, num);
+        const auto callPeak = std::max (buffer.getMagnitude (0, 0, num), buffer.getMagnitude (1, 0, num));
+        expectedPeak = std::max (expectedPeak * 0.9f, callPeak);
+        EXPECT_EQ (engine.outputPeak.load(), expectedPeak) << "ppq " << ppq;
+    };
+
+    // Sixteenth steps: quarter note 4.3 is step 17 of 16, -0.3 is step 14 of the pre-roll.
+    const std::pair<double, int> positions[] { { 4.3, 1 }, { -0.3, 14 }, { 0.1, 0 }, { 3.99, 15 }, { 0.0, 0 } };
+    for (const auto& [ppq, step] : positions)
+    {
+        call (ppq, 64);
+        EXPECT_EQ (engine.sequencerStep.load(), step) << "ppq " << ppq;
+        EXPECT_NEAR (engine.sequencerValue.load(), block.steg[step], 1.0e-6f) << "ppq " << ppq;
+    }
+
+    // With glide the output moves a share of the way from the last value to the step: the glide
+    // time is a share of one step plus 2 ms.
+    block.steg_glid = 0.5f;
+    call (4.3, 200);
+    const auto y = 1.0 - std::exp (-200.0 / ((0.25 * 0.5 * 60.0 / 124.0 + 0.002) * kSampleRate));
+    EXPECT_NEAR (engine.sequencerValue.load(), block.steg[0] + (block.steg[1] - block.steg[0]) * y, 1.0e-6);
+    block.steg_glid = 0.0f;
+
+    // A note counts from the first call that renders it to the call in which it ends.
+    engine.noteOn (block, 60, 1.0f);
+    EXPECT_EQ (engine.activeVoiceCount.load(), 0);
+    call (0.0, 64);
+    EXPECT_EQ (engine.activeVoiceCount.load(), 1);
+    engine.noteOn (block, 67, 1.0f);
+    for (int i = 0; i < 40; ++i)
+        call (0.0, 256);
+    EXPECT_EQ (engine.activeVoiceCount.load(), 2);
+    ASSERT_GT (engine.outputPeak.load(), 0.1f);
+
+    engine.noteOff (block, 60);
+    engine.noteOff (block, 67);
+    int calls = 0;
+    while (engine.getVoice (0).isSounding() && ++calls < 100)
+    {
+        call (0.0, 64);
+        EXPECT_EQ (engine.activeVoiceCount.load(), 2);
+    }
+    ASSERT_FALSE (engine.getVoice (0).isSounding());
+    EXPECT_FALSE (engine.getVoice (1).isSounding());
+    call (0.0, 64);
+    EXPECT_EQ (engine.activeVoiceCount.load(), 0);
+
+    // Silence: the published peak falls by 0.9 per call.
+    for (int i = 0; i < 60; ++i)
+        call (0.0, 256);
+    EXPECT_LT (engine.outputPeak.load(), 0.01f);
+    EXPECT_GT (engine.outputPeak.load(), 0.0f);
 }
 
 // How the processor cuts its calls (host blocks, MIDI events) must not change a sound. Each

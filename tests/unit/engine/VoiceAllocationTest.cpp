@@ -1,5 +1,8 @@
 #include "tests/unit/engine/EngineTestSupport.h"
 
+#include "core/engine/LfoShape.h"
+#include "core/wavetables/HashRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -257,4 +260,53 @@ TEST_F (VoiceAllocationTest, KeysHeldBeforeASwitchToMonoStillRelease)
     EXPECT_TRUE (engine.getVoice (2).sustained);
     play ({ pedalUp }, false);
     EXPECT_EQ (engine.getVoice (2).ampEnv.stage, kx::Envelope::release);
+}
+
+TEST_F (VoiceAllocationTest, ANoteStartRestartsThePerVoiceLfo)
+{
+    block.lfos[0] = { (int) kx::LfoForm::sampleAndHold, 7.0f, 0, true };
+    play ({ on (60) });
+    ASSERT_GT (engine.getVoice (0).lfoPhase[0], 0.0f);
+
+    // Played again on its sounding slot, and on a slot freed by all-notes-off.
+    for (const auto& restart : { on (60), allOff })
+    {
+        play ({ restart, on (60) }, false);
+        const auto& voice = engine.getVoice (0);
+        EXPECT_EQ (voice.lfoPhase[0], 0.0f);
+        EXPECT_EQ (voice.lfoRandom[0], kx::hashMix ((uint32_t) voice.startStamp));
+        play ({ on (60) });
+        EXPECT_GT (engine.getVoice (0).lfoPhase[0], 0.0f);
+    }
+}
+
+TEST_F (VoiceAllocationTest, UnisonCopiesStartScatteredAndASingleCopyAtZero)
+{
+    block.chambers[0].uni = 5;
+    block.chambers[1].uni = 1;
+    play ({ on (60) }, false);
+
+    const auto& voice = engine.getVoice (0);
+    const auto c = (uint32_t) voice.startStamp;
+    for (uint32_t k = 0; k < (uint32_t) kx::kMaxUnison; ++k)
+    {
+        EXPECT_EQ (voice.unisonPhase[0][k], (double) kx::unitFromBits (kx::hashMix (c * 31u + k))) << k;
+        EXPECT_EQ (voice.unisonPhase[1][k], 0.0) << k;
+        for (uint32_t j = 0; j < k; ++j)
+            EXPECT_NE (voice.unisonPhase[0][k], voice.unisonPhase[0][j]) << j << " " << k;
+    }
+}
+
+TEST_F (VoiceAllocationTest, NoVoiceStaysSustainedAfterThePedalGoesUp)
+{
+    play ({ pedalDown, on (60), on (64), on (67), off (60), off (64), on (60), off (60), pedalUp }, false);
+
+    for (int s = 0; s < SynthEngine::kNumVoices; ++s)
+    {
+        EXPECT_FALSE (engine.getVoice (s).sustained) << s;
+        if (s < 3)
+        {
+            EXPECT_EQ (engine.getVoice (s).ampEnv.stage, s == 2 ? kx::Envelope::sustain : kx::Envelope::release) << s;
+        }
+    }
 }

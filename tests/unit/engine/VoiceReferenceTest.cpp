@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 using namespace enginetest;
 
@@ -238,18 +239,69 @@ long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
     return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
 }
 
-kx::Voice voiceWithHistory()
+struct RenderedVoices
 {
-    auto voice = startedVoice (60, 0.8f);
-    voice.random = 0.3f;
-    voice.unisonPhase[0][3] = 0.7;
-    voice.unisonPhase[1][5] = 0.2;
-    voice.noiseBassCoef = 1.0f - std::exp (-twoPi * 300.0f / 96000.0f);
-    return voice;
+    std::vector<float> left, right, expectedLeft, expectedRight;
+};
+
+// 4000 oversampled samples in calls of 1000 (31 whole steps and a short one), the voices
+// rendered together through the optimised renderer and (unless it is null) one after the other
+// through the reference, with fixed block-rate sources.
+RenderedVoices renderBoth (const ParameterBlock& block, std::vector<kx::Voice>& optimised, std::vector<kx::Voice>* reference)
+{
+    const auto bank = kx::getSharedTableBank();
+    float sources[kx::kNumModSources] = {};
+    sources[kx::sourceLfo1] = 0.25f;
+    sources[kx::sourceSequencer] = -0.5f;
+    sources[kx::sourceMacro1] = 0.5f;
+
+    std::vector<kx::Voice*> batch;
+    for (auto& v : optimised)
+        batch.push_back (&v);
+
+    kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
+    const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
+    RenderedVoices r { std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000) };
+    for (int pos = 0; pos < 4000; pos += 1000)
+    {
+        renderer.render (batch.data(), (int) batch.size(), context, r.left.data() + pos, r.right.data() + pos, 1000);
+        batch.erase (std::remove_if (batch.begin(), batch.end(), [] (const kx::Voice* v) { return ! v->isSounding(); }), batch.end());
+        if (reference != nullptr)
+            for (auto& v : *reference)
+                if (v.isSounding())
+                    renderReference (v, block, *bank, sources, 124.0, 96000.0f, 0.3f, r.expectedLeft.data() + pos, r.expectedRight.data() + pos, 1000);
+    }
+    return r;
 }
 
-// The voices of a batch differ in note, phases, random value and envelope level, so that each
-// lane has its own coefficients and states and the voices of a release end in different steps.
+::testing::AssertionResult sameResult (const RenderedVoices& r, const std::vector<kx::Voice>& optimised, const std::vector<kx::Voice>& reference)
+{
+    if (const auto i = firstDifference (r.left, r.expectedLeft); i >= 0)
+        return ::testing::AssertionFailure() << "left differs from sample " << i;
+    if (const auto i = firstDifference (r.right, r.expectedRight); i >= 0)
+        return ::testing::AssertionFailure() << "right differs from sample " << i;
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+    for (size_t v = 0; v < optimised.size(); ++v)
+    {
+        const auto& o = optimised[v];
+        const auto& e = reference[v];
+        if (o.note != e.note || ! same (o.hubPhase, e.hubPhase) || ! same (o.lastB, e.lastB))
+            return ::testing::AssertionFailure() << "voice " << v << ": note, hub phase or last B differ";
+        if (! same (o.unisonPhase, e.unisonPhase))
+            return ::testing::AssertionFailure() << "voice " << v << ": copy phases differ";
+        if (! same (o.modSums, e.modSums))
+            return ::testing::AssertionFailure() << "voice " << v << ": modulation sums differ";
+        for (int f = 0; f < 2; ++f)
+            if (! same (o.filters[f].svf, e.filters[f].svf) || ! same (o.filters[f].ladder, e.filters[f].ladder) || ! same (o.filters[f].formantSvf, e.filters[f].formantSvf))
+                return ::testing::AssertionFailure() << "voice " << v << ": filter " << f << " states differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Each voice of a batch is one lane of the optimised renderer; the voices differ in note,
+// phases, random value and envelope level, so that each lane has its own coefficients and
+// states and the voices of a release end in different steps. One voice alone, and eleven
+// together (lanes left over in the widest blocks).
 std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
 {
     std::vector<kx::Voice> voices ((size_t) count, first);
@@ -269,12 +321,23 @@ std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
     return voices;
 }
 
-class VoiceReferenceTest : public enginetest::VoicePathTest {};
+constexpr int batchSizes[] { 1, 11 };
 
+class VoiceReferenceTest : public VoicePathTest
+{
+};
+
+kx::Voice voiceWithHistory()
+{
+    auto voice = startedVoice (60, 0.8f);
+    voice.random = 0.3f;
+    voice.unisonPhase[0][3] = 0.7;
+    voice.unisonPhase[1][5] = 0.2;
+    voice.noiseBassCoef = 1.0f - std::exp (-twoPi * 300.0f / 96000.0f);
+    return voice;
+}
 } // namespace
 
-// Each voice of a batch is one lane of the optimised renderer: one voice alone and eleven
-// together (lanes left over in the widest blocks) must each give the reference voice's bits.
 TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
 {
     struct Case
@@ -375,54 +438,82 @@ TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
          } },
     };
 
-    const auto bank = kx::getSharedTableBank();
-    float sources[kx::kNumModSources] = {};
-    sources[kx::sourceLfo1] = 0.25f;
-    sources[kx::sourceSequencer] = -0.5f;
-    sources[kx::sourceMacro1] = 0.5f;
-
     for (const auto& c : cases)
-        for (const int count : { 1, 11 })
+        for (const auto count : batchSizes)
         {
             auto block = plainPatch();
             auto first = voiceWithHistory();
             c.patch (block, first);
             auto optimised = batchOf (first, count);
             auto reference = optimised;
-            std::vector<kx::Voice*> batch;
-            for (auto& v : optimised)
-                batch.push_back (&v);
 
-            kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
-            const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
-            std::vector<float> left (4000), right (4000), expectedLeft (4000), expectedRight (4000);
-            for (int pos = 0; pos < 4000; pos += 1000) // 1000 = 31 whole steps and a short one
-            {
-                renderer.render (batch.data(), count, context, left.data() + pos, right.data() + pos, 1000);
-                for (auto& v : reference)
-                    if (v.isSounding())
-                        renderReference (v, block, *bank, sources, 124.0, 96000.0f, 0.3f, expectedLeft.data() + pos, expectedRight.data() + pos, 1000);
-                batch.erase (std::remove_if (batch.begin(), batch.end(), [] (const kx::Voice* v) { return ! v->isSounding(); }), batch.end());
-            }
-
-            SCOPED_TRACE (testing::Message() << c.name << ", " << count << " voices");
-            ASSERT_GT (peakOf (expectedLeft), 0.0f);
-            EXPECT_EQ (firstDifference (left, expectedLeft), -1);
-            EXPECT_EQ (firstDifference (right, expectedRight), -1);
-            for (size_t v = 0; v < optimised.size(); ++v)
-            {
-                const auto& o = optimised[v];
-                const auto& r = reference[v];
-                EXPECT_EQ (o.note, r.note) << "voice " << v;
-                EXPECT_EQ (o.hubPhase, r.hubPhase) << "voice " << v;
-                for (int k = 0; k < 7; ++k)
-                    EXPECT_EQ (o.unisonPhase[1][k], r.unisonPhase[1][k]) << "voice " << v;
-                EXPECT_EQ (o.lastB, r.lastB) << "voice " << v;
-                for (int f = 0; f < 2; ++f)
-                    for (int ch = 0; ch < 2; ++ch)
-                        EXPECT_EQ (o.filters[f].svf[ch].ic2eq, r.filters[f].svf[ch].ic2eq) << "voice " << v;
-            }
+            const auto rendered = renderBoth (block, optimised, &reference);
+            ASSERT_GT (peakOf (rendered.expectedLeft), 0.0f) << c.name;
+            EXPECT_TRUE (sameResult (rendered, optimised, reference)) << c.name << ", " << count << " voices";
         }
+}
+
+// Every target aimed at from a moving source, on a patch where each of them is heard, with six
+// copies in both chambers: the optimised voice still gives the reference's bits, and each voice
+// target changes the sound while the three sends leave the voice alone.
+TEST_P (VoiceReferenceTest, EveryTargetGivesThePlainLoopsBitsWithSixCopies)
+{
+    auto patch = plainPatch();
+    for (auto& c : patch.chambers)
+    {
+        c.tab = 1;
+        c.uni = 6;
+        c.det = 0.5f;
+        c.sprid = 0.7f;
+        c.pos = 0.3f;
+        c.niva = 0.6f;
+    }
+    patch.chambers[0].vrid = 1;
+    patch.chambers[0].vridm = 0.3f;
+    patch.chambers[1].tab = 5;
+    patch.chambers[1].vrid = 2;
+    patch.chambers[1].vridm = 0.4f;
+    patch.nav_a = 0.4f;
+    patch.nav_b = 0.3f;
+    patch.nav_kvot = 1.5f;
+    patch.b_till_a = 0.3f;
+    patch.brus = 0.2f;
+    patch.brusfarg = 0.4f;
+    patch.filters[0] = { 2, 0.6f, 0.3f, 0.2f, 0.5f };
+    patch.filters[1] = { 4, 0.2f, 0.2f, 0.0f, 0.0f };
+    patch.driv_typ = 1;
+    patch.driv = 0.3f;
+    // The per-voice LFOs are heard through the positions, so that their rates are too.
+    patch.lfos[0] = { (int) kx::LfoForm::sine, 9.0f, 0, true };
+    patch.lfos[1] = { (int) kx::LfoForm::triangle, 13.0f, 0, true };
+    patch.slots[0] = { kx::sourceLfo1, kx::targetPositionA, 0.3f };
+    patch.slots[1] = { kx::sourceLfo2, kx::targetPositionB, 0.3f };
+
+    const int sources[] { kx::sourceEnv2, kx::sourceEnv3, kx::sourceLfo1, kx::sourceLfo2, kx::sourceAmpEnv };
+
+    for (int target = 1; target < kx::kNumModTargets; ++target)
+    {
+        const auto source = sources[(size_t) target % std::size (sources)];
+        const bool voiceTarget = target < kx::targetChorus;
+
+        auto block = patch;
+        block.slots[2] = { source, target, 0.4f };
+        for (const auto count : batchSizes)
+        {
+            auto optimised = batchOf (voiceWithHistory(), count);
+            auto reference = optimised;
+            auto unmodulated = optimised;
+
+            const auto rendered = renderBoth (block, optimised, &reference);
+            EXPECT_TRUE (sameResult (rendered, optimised, reference)) << "target " << target << ", " << count << " voices";
+            EXPECT_NE (reference[0].modSums[target], 0.0f) << "target " << target;
+
+            auto unmodulatedBlock = block;
+            unmodulatedBlock.slots[2].mangd = 0.0f;
+            const auto plain = renderBoth (unmodulatedBlock, unmodulated, nullptr);
+            EXPECT_EQ (firstDifference (plain.left, rendered.left) >= 0 || firstDifference (plain.right, rendered.right) >= 0, voiceTarget) << "target " << target;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceReferenceTest, KX_EVERY_VOICE_PATH);

@@ -1,9 +1,12 @@
+#include "core/processor/XmlGate.h"
 #include "tests/unit/hardening/HostileInput.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #if ! JUCE_WINDOWS
@@ -26,7 +29,7 @@ enum class Route
 
 void PrintTo (Route route, std::ostream* out) { *out << (route == Route::state ? "saved state" : "user preset file"); }
 
-constexpr juce::int64 kPresetFileCap = 1 << 20;
+constexpr auto kPresetFileCap = (juce::int64) xmlgate::kMaxFileBytes;
 
 juce::MemoryBlock wrappedText (const void* text, size_t size)
 {
@@ -50,15 +53,40 @@ juce::MemoryBlock bytesOf (const juce::XmlElement& xml, Route route)
     return data;
 }
 
-/** The rule's side of the question, judged apart from the processor: is this a well-formed state
-    whose root is exactly "VELKOR" (and, for a file, within the size cap)? */
+/** The text the route carries: the framed text of a saved state, a file's text after a leading
+    byte-order mark; nothing for a file over the cap or a state without the frame. */
+std::optional<juce::String> carriedText (const juce::MemoryBlock& data, Route route)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto size = (int) data.getSize();
+    if (route == Route::state)
+    {
+        if (size <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
+            return std::nullopt;
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (length <= 0)
+            return std::nullopt;
+        return juce::String::fromUTF8 (bytes + 8, juce::jmin (size - 8, length));
+    }
+    if ((juce::int64) size > kPresetFileCap)
+        return std::nullopt;
+    if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    return juce::String::fromUTF8 (bytes, size);
+}
+
+/** The rule's side of the question, judged apart from the processor: does the route carry text
+    that the gate admits (its own tests pin what that is) and the parser reads as a state whose root
+    is exactly "VELKOR"? */
 bool wellFormedState (const juce::MemoryBlock& data, Route route)
 {
-    std::unique_ptr<juce::XmlElement> xml;
-    if (route == Route::state)
-        xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    else if ((juce::int64) data.getSize() <= kPresetFileCap)
-        xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    const auto text = carriedText (data, route);
+    if (! text || ! xmlgate::admits (*text))
+        return false;
+    const auto xml = juce::parseXML (*text);
     return xml != nullptr && xml->getTagName() == "VELKOR";
 }
 
@@ -363,6 +391,144 @@ TEST_P (SavedDataSweepTest, MalformedDataChangesNothingAndWellFormedDataEndsInRa
 INSTANTIATE_TEST_SUITE_P (Routes, SavedDataSweepTest, ::testing::Values (Route::state, Route::file), [] (const auto& route) {
     return std::string (route.param == Route::state ? "SavedState" : "UserPresetFile");
 });
+
+namespace
+{
+/** The stack a host may give the thread it restores a project on: text that makes the parser
+    recurse deeply fails here long before it would on the test runner's own thread. */
+constexpr size_t kSmallStackBytes = 512 * 1024;
+
+void onSmallStack (std::function<void()> job)
+{
+    struct SmallStackThread : juce::Thread
+    {
+        explicit SmallStackThread (std::function<void()> j) : juce::Thread ("small stack", kSmallStackBytes), job (std::move (j)) {}
+        void run() override { job(); }
+        std::function<void()> job;
+    };
+    SmallStackThread thread (std::move (job));
+    ASSERT_TRUE (thread.startThread());
+    thread.waitForThreadToExit (-1);
+}
+
+/** Text as the route carries it. */
+juce::MemoryBlock carried (const juce::String& text, Route route)
+{
+    return route == Route::state ? wrappedText (text.toRawUTF8(), text.getNumBytesAsUTF8())
+                                 : juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String paramsOf (VelkorProcessor& processor)
+{
+    auto xml = stateXml (processor);
+    xml.deleteAllTextElements();
+    juce::String params;
+    for (auto* child : xml.getChildIterator())
+        params << child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return params;
+}
+} // namespace
+
+class HostileTextTest : public ::testing::TestWithParam<Route>
+{
+};
+
+// Text that would make the parser recurse without end, expand entities without bound, nest past
+// the stack or run long is refused before parsing and changes nothing; the same state within the
+// limits is applied.
+TEST_P (HostileTextTest, RefusesWhatCouldCrashOrFreezeTheParserAndAppliesTheRest)
+{
+    const auto route = GetParam();
+    VelkorProcessor source;
+    source.setCurrentProgram (150);
+    const auto state = stateXml (source).toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto sourceParams = paramsOf (source);
+
+    const auto withRootAttribute = [&state] (const juce::String& attribute) { return state.replaceFirstOccurrenceOf ("<VELKOR ", "<VELKOR " + attribute + " "); };
+    const auto withChildren = [&state] (const juce::String& children) { return state.replace ("</VELKOR>", children + "</VELKOR>"); };
+    const auto chain = [] (int levels) { return juce::String::repeatedString ("<x>", levels) + juce::String::repeatedString ("</x>", levels); };
+    const auto padded = [&withChildren, &state] (size_t bytes) {
+        return withChildren ("<!--" + juce::String::repeatedString (" ", (int) (bytes - state.getNumBytesAsUTF8() - 7)) + "-->");
+    };
+    const auto longEntity = juce::String::repeatedString ("x", 2000);
+    juce::String manyEntities, manyReferences;
+    for (int i = 0; i < 100; ++i)
+    {
+        manyEntities << "<!ENTITY e" << i << " \"" << juce::String::repeatedString ("y", 100) << "\">";
+        manyReferences << juce::String::repeatedString ("&e" + juce::String (i) + ";", 50);
+    }
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool applied;
+    };
+    const Case cases[] = {
+        { "an entity that refers to itself", "<!DOCTYPE VELKOR [<!ENTITY a \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },
+        { "an entity that refers to itself behind another character", "<!DOCTYPE VELKOR [<!ENTITY a \"&Xa;\">]>" + withRootAttribute ("x=\"&a;\""), false },
+        { "an entity that refers to another that refers back", "<!DOCTYPE VELKOR [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },
+        { "one long entity referenced many times",
+          "<!DOCTYPE VELKOR [<!ENTITY e \"" + longEntity + "\">]>" + withRootAttribute ("x=\"" + juce::String::repeatedString ("&e;", 2000) + "\""), false },
+        { "many entities, each referenced many times", "<!DOCTYPE VELKOR [" + manyEntities + "]>" + withRootAttribute ("x=\"" + manyReferences + "\""), false },
+        { "a DOCTYPE alone", "<!DOCTYPE VELKOR>" + state, false },
+        { "a doctype in lower case", "<!doctype VELKOR>" + state, false },
+        { "five thousand levels", withChildren (chain (5000)), false },
+        { "nine levels", withChildren (chain (8)), false },
+        { "one byte over the size cap", padded (xmlgate::kMaxTextBytes + 1), false },
+        { "two hundred thousand character references", withRootAttribute ("x=\"" + juce::String::repeatedString ("&#65;", 200000) + "\""), false },
+        { "a processing instruction followed by text inside the state", withChildren ("<?pi?>text"), false },
+        { "a cut character reference at the end", state.replace ("</VELKOR>", "<x a=\"&#x"), false },
+        { "eight levels", withChildren (chain (7)), true },
+        { "exactly at the size cap", padded (xmlgate::kMaxTextBytes), true },
+        { "comments, CDATA and quoted markup", withRootAttribute ("x=\"<a>/>\"").replace ("</VELKOR>", "<!-- <a><a> --><![CDATA[<a>]]></VELKOR>"), true },
+    };
+
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("fientlig.velkor");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = preparedProcessor (48000.0, 256);
+        processor->setCurrentProgram (8);
+        const auto data = carried (c.text, route);
+        EXPECT_EQ (wellFormedState (data, route), c.applied);
+
+        const auto before = Observed::of (*processor);
+        bool answer = ! c.applied;
+        onSmallStack ([&] { answer = apply (*processor, data, route, file); });
+        if (c.applied)
+        {
+            EXPECT_TRUE (answer);
+            EXPECT_EQ (paramsOf (*processor), sourceParams);
+        }
+        else
+        {
+            EXPECT_FALSE (route == Route::file && answer);
+            EXPECT_TRUE (unchanged (before, Observed::of (*processor)));
+            EXPECT_TRUE (rendersWithinCeiling (*processor, 1));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, HostileTextTest, ::testing::Values (Route::state, Route::file), [] (const auto& route) {
+    return std::string (route.param == Route::state ? "SavedState" : "UserPresetFile");
+});
+
+TEST (UserPresetFileSweepTest, AByteOrderMarkBeforeTheTextIsSkipped)
+{
+    VelkorProcessor source;
+    source.setCurrentProgram (150);
+    const auto text = stateXml (source).toString();
+    juce::MemoryBlock data ("\xef\xbb\xbf", 3);
+    data.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    ScratchFolder scratch;
+    auto processor = preparedProcessor (48000.0, 256);
+    processor->setCurrentProgram (8);
+    EXPECT_TRUE (apply (*processor, data, Route::file, scratch.folder.getChildFile ("bom.velkor")));
+    EXPECT_EQ (paramsOf (*processor), paramsOf (source));
+}
 
 TEST (UserPresetFileSweepTest, FilesThatCannotBeReadAsAStateChangeNothing)
 {

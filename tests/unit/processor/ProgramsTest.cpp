@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -216,4 +218,81 @@ TEST (ProgramsTest, EmptyMacroNamesShowTheMacroNumber)
     EXPECT_EQ (s.macroNames[1], "SVEP");
     EXPECT_EQ (s.macroNames[7], "SLUT");
     EXPECT_EQ (s.namesVersion, version + 2);
+}
+
+namespace
+{
+
+/** The program changes a host hears of: the program current at each announcement, and whether
+    any came on a thread other than the message thread. */
+struct ProgramListener final : juce::AudioProcessorListener
+{
+    std::vector<int> programs;
+    bool offMessageThread = false;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+    {
+        if (! details.programChanged)
+            return;
+        offMessageThread = offMessageThread || ! juce::MessageManager::existsAndIsCurrentThread();
+        programs.push_back (processor->getCurrentProgram());
+    }
+};
+
+juce::MemoryBlock stateOfPreset (int index)
+{
+    VelkorProcessor source;
+    source.loadFactoryPreset (index);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+
+} // namespace
+
+TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
+{
+    const auto state77 = stateOfPreset (77);
+    const auto state200 = stateOfPreset (200);
+    juce::TemporaryFile presetFile (".velkor");
+    {
+        const auto state40 = stateOfPreset (40);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state40.getData(), (int) state40.getSize());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_TRUE (xml->writeTo (presetFile.getFile()));
+    }
+
+    VelkorProcessor processor;
+    processor.setRandomSeed (5);
+    ProgramListener listener;
+    processor.addListener (&listener);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "a preset picked in the editor", [&] { processor.loadFactoryPreset (12); } },
+        { "a host program change", [&] { processor.setCurrentProgram (13); } },
+        { "spin", [&] { processor.spin(); } },
+        { "undo", [&] { processor.undo(); } },
+        { "a user preset", [&] { processor.loadUserPreset (presetFile.getFile()); } },
+        { "a host state", [&] { processor.setStateInformation (state77.getData(), (int) state77.getSize()); } },
+    };
+    for (const auto& [what, step] : steps)
+    {
+        SCOPED_TRACE (what);
+        const int before = processor.getCurrentProgram();
+        listener.programs.clear();
+        step();
+        ASSERT_NE (processor.getCurrentProgram(), before) << "the step must change the program";
+        EXPECT_EQ (listener.programs, std::vector<int> { processor.getCurrentProgram() });
+    }
+
+    // A host that restores a project on a thread of its own hears of it on the message thread.
+    listener.programs.clear();
+    std::thread host ([&] { processor.setStateInformation (state200.getData(), (int) state200.getSize()); });
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (listener.programs, std::vector<int> { 200 });
+    EXPECT_FALSE (listener.offMessageThread);
+
+    processor.removeListener (&listener);
 }

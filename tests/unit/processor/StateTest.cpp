@@ -1,4 +1,5 @@
 #include "tests/unit/processor/SoundSnapshot.h"
+#include "core/params/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,15 @@ TEST (StateTest, WellFormedDataIsAppliedByOneRule)
               for (int k = 0; k < 8; ++k)
                   e.macroNames[k] = "MAKRO " + juce::String (k + 1);
           } },
+        { "names longer than the limit are cut",
+          [] (juce::XmlElement& x) {
+              x.setAttribute ("namn", juce::String::repeatedString ("'", VelkorProcessor::kMaxNameLength + 50));
+              x.setAttribute ("makronamn2", juce::String::repeatedString (utf8 ("\xc3\xa5"), VelkorProcessor::kMaxNameLength + 1));
+          },
+          [] (VelkorProcessor&, SoundSnapshot& e) {
+              e.name = juce::String::repeatedString ("'", VelkorProcessor::kMaxNameLength);
+              e.macroNames[1] = juce::String::repeatedString (utf8 ("\xc3\xa5"), VelkorProcessor::kMaxNameLength);
+          } },
         { "an empty macro name takes its default", [] (juce::XmlElement& x) { x.setAttribute ("makronamn3", ""); }, [] (VelkorProcessor&, SoundSnapshot& e) { e.macroNames[2] = "MAKRO 3"; } },
         { "a missing sound name with a bad preset is the current program's name",
           [] (juce::XmlElement& x) {
@@ -418,4 +428,52 @@ TEST (StateTest, ExtremeButWellFormedDataLeavesAWorkingProcessor)
         EXPECT_GE (processor.getCurrentProgram(), 0);
         EXPECT_LT (processor.getCurrentProgram(), 297);
     }
+}
+
+// A host may leave a switch between its two values; applying a state, undoing and loading a user
+// preset all end with the value the host reads equal to the sound's, and tell the host so.
+TEST (StateTest, ApplyingASoundTellsTheHostEverySwitchItsValue)
+{
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        std::vector<float> values;
+        void parameterValueChanged (int, float v) override { values.push_back (v); }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velkor-switch", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto presetFile = folder.getChildFile ("Brytare.velkor");
+
+    using Apply = std::function<void (VelkorProcessor&, const juce::MemoryBlock&)>;
+    const std::pair<const char*, Apply> routes[] = {
+        { "state", [] (VelkorProcessor& p, const juce::MemoryBlock& state) { restore (p, state); } },
+        { "undo", [] (VelkorProcessor& p, const juce::MemoryBlock&) { p.undo(); } },
+        { "user preset", [&presetFile] (VelkorProcessor& p, const juce::MemoryBlock& state) {
+             ASSERT_TRUE (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize())->writeTo (presetFile));
+             EXPECT_TRUE (p.loadUserPreset (presetFile));
+         } },
+    };
+    for (const auto& [route, apply] : routes)
+        for (auto* id : { "lfo1_om", "lfo2_om", "e3_loop", "dl_pingpong" })
+        {
+            SCOPED_TRACE (testing::Message() << route << ", " << id);
+            VelkorProcessor processor;
+            processor.loadFactoryPreset (8);
+            auto* parameter = processor.apvts.getParameter (id);
+            const float value = parameter->getValue();
+            const auto state = stateOf (processor);
+            processor.pushUndoSnapshot();
+
+            // The host's in-between value that reads as the sound's own.
+            parameter->setValueNotifyingHost (value > 0.5f ? 0.7f : 0.3f);
+            Heard heard;
+            parameter->addListener (&heard);
+            apply (processor, state);
+            parameter->removeListener (&heard);
+
+            EXPECT_EQ (parameter->getValue(), value);
+            EXPECT_EQ (heard.values, std::vector<float> { value });
+        }
+    folder.deleteRecursively();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -401,5 +402,82 @@ TEST (UndoRandomizeTest, SpinLoadsASlightlyNudgedFactoryPresetAsOneUndoStep)
         EXPECT_TRUE (sameValues (history[i - 1], undone)) << "undo to " << i - 1;
         EXPECT_TRUE (sameNames (history[i - 1], undone));
         EXPECT_EQ (undone.program, history[i - 1].program);
+    }
+}
+
+TEST (UndoRandomizeTest, EverythingDrawsWholeChoicesEvenlyAndNeverAddsAMacroSlot)
+{
+    // Each drawn choice, pooled where two parameters share a list: every legal value comes up
+    // equally often, and no other value at all.
+    struct Pool
+    {
+        const char* name;
+        std::vector<const char*> ids;
+        int low, high;
+        std::map<int, int> counts;
+    };
+    Pool pools[] = {
+        { "tables", { "a_tab", "b_tab" }, 0, 23, {} },
+        { "LFO forms", { "lfo1_form", "lfo2_form" }, 0, 6, {} },
+        { "drive types", { "driv_typ" }, 0, 4, {} },
+        { "delay times", { "dl_tid" }, 0, 6, {} },
+        { "slot sources", {}, 1, 11, {} },
+        { "slot targets", {}, 1, 23, {} },
+    };
+    auto& sources = pools[4].counts;
+    auto& targets = pools[5].counts;
+
+    VelkorProcessor processor; // "Ren Velkor": one slot driven by a macro
+    processor.setRandomSeed (20261213);
+    auto raw = [&processor] (const juce::String& id) { return (int) std::lround (processor.apvts.getRawParameterValue (id)->load()); };
+    auto macroSlots = [&raw] {
+        std::set<int> slots;
+        for (int slot = 0; slot < 16; ++slot)
+            if (raw (slotParamId (slot, "kalla")) >= 12)
+                slots.insert (slot);
+        return slots;
+    };
+    auto lastMacroSlots = macroSlots();
+    ASSERT_FALSE (lastMacroSlots.empty());
+    int newMacroSlots = 0;
+
+    for (int run = 0; run < 10000; ++run)
+    {
+        processor.randomizeSection ("allt");
+        for (auto& pool : pools)
+            for (auto* id : pool.ids)
+                ++pool.counts[raw (id)];
+        for (int slot = 0; slot < 16; ++slot)
+        {
+            const int source = raw (slotParamId (slot, "kalla"));
+            if (source > 0 && source < 12)
+            {
+                ++sources[source];
+                ++targets[raw (slotParamId (slot, "mal"))];
+            }
+        }
+        const auto now = macroSlots();
+        EXPECT_TRUE (std::includes (now.begin(), now.end(), lastMacroSlots.begin(), lastMacroSlots.end())) << "a macro slot was lost in run " << run;
+        newMacroSlots += (int) now.size() - (int) lastMacroSlots.size();
+        lastMacroSlots = now;
+    }
+    EXPECT_EQ (newMacroSlots, 0);
+
+    for (const auto& pool : pools)
+    {
+        SCOPED_TRACE (pool.name);
+        const int legal = pool.high - pool.low + 1;
+        int total = 0;
+        for (const auto& [value, count] : pool.counts)
+        {
+            EXPECT_TRUE (value >= pool.low && value <= pool.high) << value << " drawn " << count << " times";
+            total += count;
+        }
+        const double mean = (double) total / legal;
+        for (int value = pool.low; value <= pool.high; ++value)
+        {
+            const int count = pool.counts.count (value) != 0 ? pool.counts.at (value) : 0;
+            EXPECT_NEAR (count, mean, 0.2 * mean) << "value " << value;
+        }
     }
 }

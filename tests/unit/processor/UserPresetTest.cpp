@@ -1,9 +1,12 @@
 #include "core/params/Utf8.h"
+#include "core/processor/XmlGate.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 #if ! JUCE_WINDOWS
 #include <pwd.h>
@@ -44,6 +47,18 @@ std::vector<juce::String> added (const std::set<juce::String>& before, const std
     return result;
 }
 
+/** Text bytes with everything outside printable ASCII written as \xNN. */
+std::string escaped (const char* text)
+{
+    std::string result;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        const auto byte = static_cast<unsigned char> (*p);
+        result += byte >= 0x20 && byte < 0x7f ? std::string (1, *p) : "\\x" + juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toStdString();
+    }
+    return result;
+}
+
 ::testing::AssertionResult isLegalPresetFile (const juce::File& file, const juce::File& folder)
 {
     if (file.getParentDirectory() != folder)
@@ -55,15 +70,19 @@ std::vector<juce::String> added (const std::set<juce::String>& before, const std
     if (stem.isEmpty() || stem == "." || stem == ".." || stem.containsAnyOf ("/\\"))
         return ::testing::AssertionFailure() << "stem \"" << stem << "\"";
     for (auto c : stem)
-        if (c < 0x20 || c == 0x7f)
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
             return ::testing::AssertionFailure() << "control character in \"" << stem << "\"";
+        else if ((c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
+            return ::testing::AssertionFailure() << "direction override in \"" << stem << "\"";
     if (stem.endsWithChar ('.') || stem.endsWithChar (' '))
         return ::testing::AssertionFailure() << "trailing dot or blank in \"" << stem << "\"";
 
     const auto device = stem.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
-    juce::StringArray reserved { "CON", "PRN", "AUX", "NUL" };
+    juce::StringArray reserved { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
     for (int n = 1; n <= 9; ++n)
         reserved.addArray ({ "COM" + juce::String (n), "LPT" + juce::String (n) });
+    for (auto* superscript : { "\xc2\xb9", "\xc2\xb2", "\xc2\xb3" })
+        reserved.addArray ({ "COM" + utf8 (superscript), "LPT" + utf8 (superscript) });
     if (reserved.contains (device))
         return ::testing::AssertionFailure() << "reserved device name \"" << stem << "\"";
 
@@ -169,11 +188,21 @@ TEST_F (UserPresetTest, TypedNamesBecomeLegalFilesInsideTheFolderOrNothing)
         const char* typed;
         const char* savedAs; // nullptr: refused; "": any legal name or refused
     };
-    // Too long for most file systems: saved shortened or refused, never left half-written.
-    static const std::string tooLong (300, 'n');
+    // Too long for most file systems: cut to 200 bytes on a character boundary, and the blank
+    // the cut leaves at the end goes too.
+    static const std::string tooLong (300, 'n'), cutTooLong (200, 'n');
+    auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (text, times).toStdString(); };
+    static const std::string twoByte = repeated ("\xc3\xa5", 120), cutTwoByte = repeated ("\xc3\xa5", 100);
+    static const std::string threeByte = repeated ("\xe2\x82\xac", 67), cutThreeByte = repeated ("\xe2\x82\xac", 66);
+    static const std::string fourByte = repeated ("\xf0\x9f\x8e\xb9", 60), cutFourByte = repeated ("\xf0\x9f\x8e\xb9", 50);
+    static const std::string blankAtCut = std::string (199, 'b') + " and more", cutBlankAtCut (199, 'b');
     const Case cases[] = {
         { "", nullptr },
-        { tooLong.c_str(), "" },
+        { tooLong.c_str(), cutTooLong.c_str() },
+        { twoByte.c_str(), cutTwoByte.c_str() },
+        { threeByte.c_str(), cutThreeByte.c_str() },
+        { fourByte.c_str(), cutFourByte.c_str() },
+        { blankAtCut.c_str(), cutBlankAtCut.c_str() },
         { "  ", nullptr },
         { "\t\n", nullptr },
         { "x\n", "x" },
@@ -189,17 +218,35 @@ TEST_F (UserPresetTest, TypedNamesBecomeLegalFilesInsideTheFolderOrNothing)
         { "con", "" },
         { "COM9", "" },
         { "LPT1", "" },
+        { "COM\xc2\xb9", nullptr },
+        { "lpt\xc2\xb2", nullptr },
+        { "LPT\xc2\xb3.bas", nullptr },
+        { "CONIN$", nullptr },
+        { "conout$ ", nullptr },
+        { "COM0", "COM0" },
         { "bad\x01name", "" },
         { "tab\tin", "" },
+        { "next\xc2\x85line", "nextline" },
+        { "\xc2\x80\xc2\x9f", nullptr },
+        { "evil\xe2\x80\xaegpj.exe", "evilgpj.exe" },
+        { "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xadz\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "z" },
+        // Not UTF-8: refused before anything walks the text.
+        { "cut \xe2", nullptr },
+        { "cut \xc3", nullptr },
+        { "cut \xf0\x9f\x8e", nullptr },
+        { "\xff name", nullptr },
+        { "surrogate \xed\xa0\x80", nullptr },
+        { "overlong \xc0\xaf", nullptr },
     };
 
     VelkorProcessor processor;
     const auto folder = VelkorProcessor::userPresetFolder();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "typed \"" << juce::String (c.typed).replace ("\n", "\\n").replace ("\t", "\\t") << "\"");
+        SCOPED_TRACE (testing::Message() << "typed \"" << escaped (c.typed) << "\"");
         const auto before = entriesBelow (music);
-        const auto file = processor.saveUserPreset (c.typed);
+        // The bytes as they are, as a name read from a state or a file may hold them.
+        const auto file = processor.saveUserPreset (juce::String (juce::CharPointer_UTF8 (c.typed)));
         const auto created = added (before, entriesBelow (music));
 
         if (file == juce::File())
@@ -213,7 +260,7 @@ TEST_F (UserPresetTest, TypedNamesBecomeLegalFilesInsideTheFolderOrNothing)
         EXPECT_EQ (created, std::vector<juce::String> { file.getFullPathName() });
         if (juce::String (c.savedAs).isNotEmpty())
         {
-            EXPECT_EQ (file.getFileName(), juce::String (c.savedAs) + ".velkor");
+            EXPECT_EQ (file.getFileName(), utf8 (c.savedAs) + ".velkor");
         }
     }
 }
@@ -262,7 +309,7 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
     noiseFile.replaceWithData (noise.getData(), noise.getSize());
     folder.getChildFile ("mapp.velkor").createDirectory();
 
-    const auto oneMiB = 1 << 20;
+    const auto cap = (int) xmlgate::kMaxFileBytes;
     const std::pair<const char*, juce::File> cases[] = {
         { "a missing file", folder.getChildFile ("saknas.velkor") },
         { "a folder", folder.getChildFile ("mapp.velkor") },
@@ -270,9 +317,9 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
         { "random bytes", noiseFile },
         { "half a preset", write ("halv.velkor", goodText.substring (0, goodText.length() / 2)) },
         { "another root", write ("annan.velkor", goodText.replace ("<VELKOR", "<VELKORX").replace ("</VELKOR>", "</VELKORX>")) },
-        { "more than a mebibyte", write ("stor.velkor", goodText + juce::String::repeatedString (" ", oneMiB + 1 - goodText.getNumBytesAsUTF8())) },
+        { "longer than the cap", write ("stor.velkor", goodText + juce::String::repeatedString (" ", cap + 1 - (int) goodText.getNumBytesAsUTF8())) },
     };
-    ASSERT_GT (cases[6].second.getSize(), (juce::int64) oneMiB);
+    ASSERT_GT (cases[6].second.getSize(), (juce::int64) cap);
 
     for (const auto& [what, file] : cases)
     {
@@ -286,7 +333,7 @@ TEST_F (UserPresetTest, BadPresetFilesChangeNothing)
     }
 
     // The same padding short of the cap is still a preset.
-    const auto padded = write ("nastan.velkor", goodText + juce::String::repeatedString (" ", oneMiB - 4096 - goodText.getNumBytesAsUTF8()));
+    const auto padded = write ("nastan.velkor", goodText + juce::String::repeatedString (" ", cap - 4096 - (int) goodText.getNumBytesAsUTF8()));
     VelkorProcessor processor;
     EXPECT_TRUE (processor.loadUserPreset (padded));
     EXPECT_TRUE (sameValues (SoundSnapshot::of (source), SoundSnapshot::of (processor)));
@@ -302,4 +349,70 @@ TEST_F (UserPresetTest, DeviceNamesFollowedByAnExtensionAreNotUsed)
         const auto file = processor.saveUserPreset (typed);
         EXPECT_TRUE (file == juce::File() || isLegalPresetFile (file, folder)) << typed << " saved as " << file.getFileName();
     }
+}
+
+TEST_F (UserPresetTest, SavesOfOneNameAtOnceEachKeepTheirOwnFileAndListOnlyFinishedFiles)
+{
+    // Instances saving "x" at the same moment, as the standalone and plug-ins in two hosts may,
+    // while the editor lists the folder.
+    constexpr int kSavers = 4, kSavesEach = 20;
+    std::vector<std::unique_ptr<VelkorProcessor>> savers;
+    for (int i = 0; i < kSavers; ++i)
+    {
+        savers.push_back (std::make_unique<VelkorProcessor>());
+        savers.back()->loadFactoryPreset (100 + i);
+    }
+    const auto folder = VelkorProcessor::userPresetFolder();
+
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> saving { true };
+    std::vector<std::vector<juce::File>> saved ((size_t) kSavers);
+    std::vector<juce::String> strays;
+    std::thread lister ([&] {
+        while (saving)
+            for (const auto& file : VelkorProcessor::listUserPresets())
+            {
+                const auto stem = file.getFileNameWithoutExtension();
+                if (stem != "x" && ! (stem.startsWith ("x ") && stem.substring (2).containsOnly ("0123456789")))
+                    strays.push_back (file.getFileName());
+            }
+    });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSavers; ++i)
+        threads.emplace_back ([&, i] {
+            ++ready;
+            while (ready < kSavers)
+                std::this_thread::yield();
+            for (int k = 0; k < kSavesEach; ++k)
+                saved[(size_t) i].push_back (savers[(size_t) i]->saveUserPreset ("x"));
+        });
+    for (auto& t : threads)
+        t.join();
+    saving = false;
+    lister.join();
+
+    EXPECT_TRUE (strays.empty()) << "listed while saving: " << strays.front();
+    std::set<juce::String> distinct;
+    for (int i = 0; i < kSavers; ++i)
+        for (const auto& file : saved[(size_t) i])
+        {
+            ASSERT_NE (file, juce::File()) << "saver " << i << " failed";
+            distinct.insert (file.getFullPathName());
+            ASSERT_TRUE (isLegalPresetFile (file, folder));
+            // Each file still holds the sound of the instance that reported it.
+            EXPECT_EQ (juce::parseXML (file)->getIntAttribute ("preset", -1), 100 + i) << file.getFileName();
+        }
+    EXPECT_EQ ((int) distinct.size(), kSavers * kSavesEach) << "a save reported success but left no file of its own";
+    EXPECT_EQ (entriesBelow (folder).size(), distinct.size()) << "something besides the presets was left behind";
+}
+
+TEST_F (UserPresetTest, ASaveThatCannotWriteReportsNothingSaved)
+{
+    // The preset folder's place is taken by a plain file, so no preset can be written.
+    ASSERT_TRUE (company.createDirectory());
+    ASSERT_TRUE (company.getChildFile ("VELKOR Presets").replaceWithText ("not a folder"));
+
+    VelkorProcessor processor;
+    EXPECT_EQ (processor.saveUserPreset ("x"), juce::File());
+    EXPECT_EQ (entriesBelow (company).size(), 1u);
 }

@@ -175,6 +175,85 @@ TEST (VelkorProcessorTest, StaysFiniteWithNonFiniteRawValuesAndAnyBlockSize)
     }
 }
 
+TEST (VelkorProcessorTest, SubBlocksAreTheAnnouncedBlockButAtLeast64Samples)
+{
+    VelkorProcessor processor;
+    EXPECT_EQ (processor.getMaxSubBlockSize(), 512);
+
+    // Each preparation sets it anew, also downwards.
+    const std::pair<int, int> cases[] { { 32, 64 }, { 2048, 2048 }, { 1, 64 }, { 64, 64 }, { 300, 300 }, { 0, 64 } };
+    for (const auto& [announced, expected] : cases)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, announced);
+        processor.prepareToPlay (48000.0, announced);
+        EXPECT_EQ (processor.getMaxSubBlockSize(), expected) << announced;
+    }
+}
+
+// With 64-sample blocks (one render call each) and 1/32 steps, the step the sequencer publishes
+// shows the song position of every block: the host's while it gives one, else the processor's
+// own, which runs on from the last position by block length x quarter notes per sample.
+TEST (VelkorProcessorTest, SongPositionRunsOnWhenTheHostGivesNoneAndRestartsOnPrepare)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64;
+    auto processor = preparedProcessor (rate, blockSize);
+    processor->setParameterValue ("steg_takt", 0.0f);
+    processor->setParameterValue ("steg_len", 16.0f);
+
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+        juce::Optional<PositionInfo> position;
+    } playHead;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer noMidi;
+    double ppq = 0.0;
+
+    enum class Host
+    {
+        givesPosition,
+        givesNone,
+        absent
+    };
+
+    const auto run = [&] (Host host, double bpm, int blocks) {
+        processor->setPlayHead (host == Host::absent ? nullptr : &playHead);
+        for (int b = 0; b < blocks; ++b)
+        {
+            playHead.position = {};
+            if (host == Host::givesPosition)
+            {
+                juce::AudioPlayHead::PositionInfo info;
+                info.setBpm (bpm);
+                info.setPpqPosition (ppq);
+                playHead.position = info;
+            }
+            processor->processBlock (buffer, noMidi);
+
+            const auto steps = ppq / 0.125;
+            if (std::abs (steps - std::round (steps)) > 1.0e-9)
+            {
+                ASSERT_EQ (processor->engine.sequencerStep.load(), (int) std::floor (steps) % 16) << "quarter note " << ppq << ", block " << b;
+            }
+            ppq += blockSize * (bpm / 60.0 / rate);
+        }
+    };
+
+    run (Host::absent, 124.0, 300);
+    ASSERT_GT (ppq, 0.8);
+
+    ppq = 10.3;
+    run (Host::givesPosition, 140.0, 100);
+    run (Host::givesNone, 124.0, 400);
+    run (Host::absent, 124.0, 400);
+
+    processor->prepareToPlay (rate, blockSize);
+    ppq = 0.0;
+    run (Host::absent, 124.0, 400);
+}
+
 TEST (VelkorProcessorTest, BlockRateModulationSoundsTheSameInLargeAndSmallHostBlocks)
 {
     // The sequencer on 1/32 steps moves filter 1 and the delay send, a free 30 Hz LFO the volume.

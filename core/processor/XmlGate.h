@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+/** The gate outside XML text passes before the framework's parser sees it: a host's saved state and
+    a user preset file. That parser expands entities without bound (a self-referring entity recurses
+    until the stack is gone), recurses once per nested element, reads past the end of the text on a
+    cut "&#x" reference and loops for ever on a processing instruction followed by text, so text that could do any of that is refused here, in time linear in its
+    size. Any thread; nothing is shared. */
+namespace xmlgate
+{
+
+/** A state this instrument writes is about 10 KiB (156 PARAM elements and nine names), so a quarter
+    of a megabyte leaves room for long names and foreign additions while keeping the parser's worst
+    case (character references, whose cost grows with their count squared) well under a tenth of a
+    second. The parser's stack use follows the depth below, not the size. */
+constexpr size_t kMaxTextBytes = 256 * 1024;
+
+/** A preset file may start with a UTF-8 byte-order mark, which is not counted as text. */
+constexpr size_t kMaxFileBytes = kMaxTextBytes + 3;
+
+/** A written state nests two deep (VELKOR > PARAM); foreign children a level further are still
+    applied. The parser's stack use grows with this depth only. */
+constexpr int kMaxDepth = 8;
+
+/** True when the text is valid UTF-8 no longer than kMaxTextBytes, holds no "<!DOCTYPE" or
+    "<!ENTITY", uses only the five predefined and the numeric character references, has no
+    processing instruction inside an element, and no element nests deeper than kMaxDepth. The depth
+    is counted the way the framework's parser walks the text: comments, CDATA, "<?...?>" and quoted
+    attribute values are skipped. */
+bool admits (const juce::String& text);
+
+/** The root element of a host's saved state as AudioProcessor::copyXmlToBinary frames it ("VC2!",
+    a 32-bit little-endian length, then the text), or nullptr when the frame is wrong or the gate
+    refuses the text. */
+std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, size_t size);
+
+/** The root element of a preset file's bytes (a leading UTF-8 byte-order mark skipped), or nullptr
+    when the file is longer than kMaxFileBytes or the gate refuses the text. */
+std::unique_ptr<juce::XmlElement> parsePresetFile (const void* data, size_t size);
+
+} // namespace xmlgate

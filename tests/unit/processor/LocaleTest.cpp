@@ -1,0 +1,96 @@
+#include "tests/unit/processor/SoundSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace
+{
+
+/** LC_NUMERIC set for the scope, as a host may set it; the previous setting comes back after. */
+class NumericLocale
+{
+public:
+    explicit NumericLocale (const char* name)
+        : previous (std::setlocale (LC_NUMERIC, nullptr)), set (std::setlocale (LC_NUMERIC, name) != nullptr)
+    {
+    }
+    ~NumericLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
+    bool isSet() const { return set; }
+
+private:
+    std::string previous;
+    bool set;
+};
+
+/** Every way a number crosses the plug-in's edge, read and written under the current locale. */
+struct Readings
+{
+    std::vector<float> restored, fromPresetFile, typedBack;
+    juce::MemoryBlock savedAgain;
+    juce::StringArray texts;
+
+    static Readings of (const juce::MemoryBlock& state, const juce::File& presetFile)
+    {
+        Readings r;
+        VelkorProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        r.restored = SoundSnapshot::of (restored).values;
+        restored.getStateInformation (r.savedAgain);
+
+        VelkorProcessor fromFile;
+        EXPECT_TRUE (fromFile.loadUserPreset (presetFile));
+        r.fromPresetFile = SoundSnapshot::of (fromFile).values;
+
+        for (auto* parameter : restored.getParameters())
+        {
+            r.texts.add (parameter->getCurrentValueAsText());
+            r.typedBack.push_back (parameter->getValueForText (r.texts[r.texts.size() - 1]));
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+// A host that sets a decimal-comma locale (as Swedish systems do) gets the same sound from a
+// saved project and a user preset, the same value texts, the same values for typed text and the
+// same saved bytes as any other host.
+TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
+{
+    VelkorProcessor source;
+    loadAndEdit (source, 150);
+    hostSets (source, "lfo1_hast", 2.37f);
+    hostSets (source, "master", -7.5f);
+    hostSets (source, "amp_a", 1.25f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velkor-locale", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto presetFile = folder.getChildFile ("Komma.velkor");
+    ASSERT_TRUE (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize())->writeTo (presetFile));
+
+    Readings classic;
+    {
+        const NumericLocale c ("C");
+        classic = Readings::of (state, presetFile);
+    }
+    EXPECT_EQ (classic.restored, SoundSnapshot::of (source).values);
+    EXPECT_EQ (classic.savedAgain, state);
+
+    {
+        const NumericLocale swedish ("sv_SE.UTF-8");
+        ASSERT_TRUE (swedish.isSet()) << "the sv_SE.UTF-8 locale is missing: scripts/setup.sh generates it";
+        ASSERT_STREQ (std::localeconv()->decimal_point, ",");
+
+        const auto comma = Readings::of (state, presetFile);
+        EXPECT_EQ (comma.restored, classic.restored);
+        EXPECT_EQ (comma.fromPresetFile, classic.fromPresetFile);
+        EXPECT_EQ (comma.savedAgain, state);
+        EXPECT_EQ (comma.texts, classic.texts);
+        EXPECT_EQ (comma.typedBack, classic.typedBack);
+    }
+    folder.deleteRecursively();
+}
