@@ -32,6 +32,19 @@ ParameterBlock heavyPatch()
     return block;
 }
 
+// The heavy patch with every step's inputs moving, so no per-step cache hits: a per-voice
+// vibrato LFO on the pitch and a looping ENV 2 sweeping both cutoffs.
+ParameterBlock modulatedHeavyPatch()
+{
+    auto block = heavyPatch();
+    block.lfos[0] = { 0, 5.5f, 0, true };
+    block.slots[0] = { 3, 23, 0.02f };
+    block.envelopes[1] = { 0.05f, 0.2f, 0.5f, 0.3f, true };
+    block.filters[0].env = 0.5f;
+    block.filters[1].env = 0.3f;
+    return block;
+}
+
 // The default sound: one copy of chamber A, one LP 24 filter, the tube drive, six voices.
 ParameterBlock typicalPatch()
 {
@@ -69,8 +82,10 @@ void renderPatch (benchmark::State& state, const ParameterBlock& block, int numV
 }
 
 void heavyPatchBench (benchmark::State& state) { renderPatch (state, heavyPatch(), 16); }
+void modulatedHeavyPatchBench (benchmark::State& state) { renderPatch (state, modulatedHeavyPatch(), 16); }
 void typicalPatchBench (benchmark::State& state) { renderPatch (state, typicalPatch(), 6); }
 } // namespace
 
 BENCHMARK (heavyPatchBench)->Unit (benchmark::kMillisecond);
+BENCHMARK (modulatedHeavyPatchBench)->Unit (benchmark::kMillisecond);
 BENCHMARK (typicalPatchBench)->Unit (benchmark::kMillisecond);

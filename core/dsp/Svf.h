@@ -28,20 +28,31 @@ struct SvfOutputs
     float band;
 };
 
-/** The cutoff is kept in 10 Hz .. 0.45 x the rate and Q in 0.3 .. 30, so the coefficients stay
-    finite and the stage stable whatever the caller passes. The states are left alone. */
-inline void setSvfCoefficients (Svf& s, float cutoffHz, float q, float sampleRate) noexcept
+/** The stage gain g = tan (pi fc / rate), with the cutoff kept in 10 Hz .. 0.45 x the rate. */
+inline float svfGain (float cutoffHz, float sampleRate) noexcept
 {
     constexpr float pi = 3.14159265358979323846f;
-
     const auto fc = cutoffHz < 10.0f ? 10.0f : std::min (0.45f * sampleRate, cutoffHz);
-    s.g = std::tan (pi * fc / sampleRate);
+    return std::tan (pi * fc / sampleRate);
+}
 
+/** The coefficients for a stage gain from svfGain and a Q kept in 0.3 .. 30, so that stages
+    sharing a cutoff pay for the tangent once. The states are left alone. */
+inline void setSvfCoefficientsForGain (Svf& s, float g, float q) noexcept
+{
+    s.g = g;
     const auto clampedQ = q < 0.3f ? 0.3f : std::min (30.0f, q);
     s.k = 1.0f / clampedQ;
     s.a1 = 1.0f / (1.0f + s.g * (s.g + s.k));
     s.a2 = s.a1 * s.g;
     s.a3 = s.a2 * s.g;
+}
+
+/** The cutoff is kept in 10 Hz .. 0.45 x the rate and Q in 0.3 .. 30, so the coefficients stay
+    finite and the stage stable whatever the caller passes. The states are left alone. */
+inline void setSvfCoefficients (Svf& s, float cutoffHz, float q, float sampleRate) noexcept
+{
+    setSvfCoefficientsForGain (s, svfGain (cutoffHz, sampleRate), q);
 }
 
 inline SvfOutputs svfStep (Svf& s, float x) noexcept

@@ -2,6 +2,7 @@
 
 #include "core/dsp/EngineMath.h"
 #include "core/dsp/FastTanh.h"
+#include "core/engine/VoicePath.h"
 
 #include <cmath>
 
@@ -64,5 +65,30 @@ struct DriveShape
             return x;
     }
 };
+
+/** The drive over a control step of both channels, in place. */
+template <DriveType T>
+KX_ALWAYS_INLINE void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict r, int len) noexcept
+{
+    for (int i = 0; i < len; ++i)
+    {
+        l[i] = shape.apply<T> (l[i]);
+        r[i] = shape.apply<T> (r[i]);
+    }
+}
+
+using DriveBlock = void (*) (const DriveShape&, float* l, float* r, int len) noexcept;
+
+/** A path's drive blocks by type; Block<T>::run is driveBlock<T> built for its instruction set. */
+struct DriveBlocks
+{
+    DriveBlock block[5]; // by type; "off" does nothing
+};
+
+template <template <DriveType> class Block>
+constexpr DriveBlocks driveBlocksOf() noexcept
+{
+    return { { Block<DriveType::off>::run, Block<DriveType::tube>::run, Block<DriveType::fold>::run, Block<DriveType::crush>::run, Block<DriveType::rectify>::run } };
+}
 
 } // namespace kx

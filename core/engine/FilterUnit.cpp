@@ -91,11 +91,14 @@ void FilterUnit::setup (int newType, float cutoffHz, float resonance) noexcept
             break;
 
         case FilterType::lowPass24:
-            setSvfCoefficients (svf[0], fc, 0.54f, sampleRate);
+        {
+            const auto g = svfGain (fc, sampleRate); // both stages share the cutoff
+            setSvfCoefficientsForGain (svf[0], g, 0.54f);
             copyCoefficients (svf[0], svf[1]);
-            setSvfCoefficients (svf[2], fc, 0.54f + 12.0f * (r * r), sampleRate);
+            setSvfCoefficientsForGain (svf[2], g, 0.54f + 12.0f * (r * r));
             copyCoefficients (svf[2], svf[3]);
             break;
+        }
 
         case FilterType::ladder:
         {

@@ -3,7 +3,7 @@
 #include "core/dsp/EngineMath.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
+#include "core/engine/PhaseRows.h"
 #define KX_PHASE_LANES_SSE2 1
 #else
 #define KX_PHASE_LANES_SSE2 0
@@ -59,59 +59,37 @@ inline __m128d wrap (__m128d x) noexcept
     }
 }
 
-template <int Lanes, bool FullWrap>
-void runLanes (double (&phase)[16], const double (&increment)[16], float (*rows)[32], double* hubRow, int len) noexcept
+template <int Pairs, bool FullWrap>
+struct LanePairs
 {
-    constexpr int pairs = Lanes / 2;
-    __m128d p[(size_t) pairs], d[(size_t) pairs];
-    for (int v = 0; v < pairs; ++v)
+    __m128d p[(size_t) Pairs], d[(size_t) Pairs];
+
+    KX_ALWAYS_INLINE double operator() (float* out) noexcept
     {
-        p[v] = _mm_loadu_pd (phase + 2 * v);
-        d[v] = _mm_loadu_pd (increment + 2 * v);
-    }
-
-    alignas (16) float block[4][(size_t) Lanes]; // [sample][lane]
-
-    const auto advance = [&] (float* out) {
-        for (int v = 0; v < pairs; v += 2)
+        for (int v = 0; v < Pairs; v += 2)
         {
             p[v] = wrap<FullWrap> (_mm_add_pd (p[v], d[v]));
             p[v + 1] = wrap<FullWrap> (_mm_add_pd (p[v + 1], d[v + 1]));
             _mm_store_ps (out + 2 * v, _mm_movelh_ps (_mm_cvtpd_ps (p[v]), _mm_cvtpd_ps (p[v + 1])));
         }
-    };
+        return _mm_cvtsd_f64 (p[0]);
+    }
+};
 
-    int i = 0;
-    for (; i + 4 <= len; i += 4)
+template <int Lanes, bool FullWrap>
+void runLanes (double (&phase)[16], const double (&increment)[16], float (*rows)[32], double* hubRow, int len) noexcept
+{
+    LanePairs<Lanes / 2, FullWrap> lanes;
+    for (int v = 0; v < Lanes / 2; ++v)
     {
-        for (int s = 0; s < 4; ++s)
-        {
-            advance (block[s]);
-            hubRow[i + s] = _mm_cvtsd_f64 (p[0]);
-        }
-
-        for (int g = 0; g < Lanes; g += 4)
-        {
-            auto r0 = _mm_load_ps (block[0] + g), r1 = _mm_load_ps (block[1] + g);
-            auto r2 = _mm_load_ps (block[2] + g), r3 = _mm_load_ps (block[3] + g);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (rows[g] + i, r0);
-            _mm_storeu_ps (rows[g + 1] + i, r1);
-            _mm_storeu_ps (rows[g + 2] + i, r2);
-            _mm_storeu_ps (rows[g + 3] + i, r3);
-        }
+        lanes.p[v] = _mm_loadu_pd (phase + 2 * v);
+        lanes.d[v] = _mm_loadu_pd (increment + 2 * v);
     }
 
-    for (; i < len; ++i)
-    {
-        advance (block[0]);
-        hubRow[i] = _mm_cvtsd_f64 (p[0]);
-        for (int l = 0; l < Lanes; ++l)
-            rows[l][i] = block[0][l];
-    }
+    writePhaseRows<Lanes> (lanes, rows, hubRow, len);
 
-    for (int v = 0; v < pairs; ++v)
-        _mm_storeu_pd (phase + 2 * v, p[v]);
+    for (int v = 0; v < Lanes / 2; ++v)
+        _mm_storeu_pd (phase + 2 * v, lanes.p[v]);
 }
 
 template <bool FullWrap>

@@ -112,15 +112,13 @@ void SynthEngine::render (const ParameterBlock& block, double bpm, double ppq, j
     const kx::VoiceRenderContext context { block, *tableBank, sources, bpm, oversampledRate, pitchBend };
     auto* left = oversampled.getChannelPointer (0);
     auto* right = oversampled.getChannelPointer (1);
+    kx::Voice* sounding[kNumVoices];
     int count = 0;
-
     for (auto& voice : voices)
-    {
-        if (! voice.isSounding())
-            continue;
-        ++count;
-        voiceRenderer.render (voice, context, left, right, 2 * num);
-    }
+        if (voice.isSounding())
+            sounding[count++] = &voice;
+
+    voiceRenderer.render (sounding, count, context, left, right, 2 * num);
     activeVoiceCount.store (count, std::memory_order_relaxed);
 
     oversampler->processSamplesDown (baseBlock);

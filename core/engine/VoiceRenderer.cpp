@@ -2,13 +2,11 @@
 
 #include "core/engine/Drive.h"
 #include "core/dsp/EngineMath.h"
-#include "core/engine/HubSine.h"
 #include "core/engine/LfoPhase.h"
 #include "core/engine/LfoShape.h"
-#include "core/engine/PhaseLanes.h"
 #include "core/engine/PhaseWarp.h"
-#include "core/engine/TableBlockReader.h"
 #include "core/engine/TableReader.h"
+#include "core/engine/VoiceKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,126 +18,6 @@ namespace
 {
 constexpr float pi = 3.14159265358979323846f;
 constexpr float twoPi = 6.28318530717958647692f;
-
-template <DriveType T>
-void driveBlock (const DriveShape& shape, float* __restrict l, float* __restrict r, int len) noexcept
-{
-    for (int i = 0; i < len; ++i)
-    {
-        l[i] = shape.apply<T> (l[i]);
-        r[i] = shape.apply<T> (r[i]);
-    }
-}
-
-// The phases a copy reads its table at: warped, pushed by the hub and (chamber A) by chamber B,
-// wrapped into the cycle. The buffers are parameters, not locals, so that their restrict promise
-// holds and the loop vectorises.
-template <WarpMode M, bool Push>
-void pushedPhases (const PhaseWarp& warp,
-                   float hubDepth,
-                   float pushDepth,
-                   const float* __restrict phase,
-                   const float* __restrict hub,
-                   const float* __restrict push,
-                   float* __restrict u,
-                   int len) noexcept
-{
-    const auto w = warp;
-    for (int i = 0; i < len; ++i)
-    {
-        if constexpr (Push)
-            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i] + pushDepth * push[i]);
-        else
-            u[i] = fracFloat (w.applyAs<M> (phase[i]) + hubDepth * hub[i]);
-    }
-}
-
-using PhasePusher = void (*) (const PhaseWarp&, float, float, const float*, const float*, const float*, float*, int) noexcept;
-
-template <WarpMode M>
-PhasePusher phasePusherFor (bool push) noexcept
-{
-    return push ? &pushedPhases<M, true> : &pushedPhases<M, false>;
-}
-
-// Without a push (chamber B, or B -> A at zero) its term adds exactly nothing and is left out.
-PhasePusher phasePusherFor (WarpMode mode, bool push) noexcept
-{
-    switch (mode)
-    {
-        case WarpMode::bend:
-            return phasePusherFor<WarpMode::bend> (push);
-        case WarpMode::mirror:
-            return phasePusherFor<WarpMode::mirror> (push);
-        case WarpMode::sync:
-            return phasePusherFor<WarpMode::sync> (push);
-        case WarpMode::quantise:
-            return phasePusherFor<WarpMode::quantise> (push);
-        case WarpMode::off:
-        default:
-            return phasePusherFor<WarpMode::off> (push);
-    }
-}
-
-// The copies' shares of the channel sums (and of the chamber's sum of copies when it is wanted),
-// added copy after copy for each sample as a plain loop would; with the copy count fixed the
-// sums stay in registers across the copies.
-template <int Copies, bool Sum>
-void accumulateCopies (const float* __restrict gainLeft,
-                       const float* __restrict gainRight,
-                       float level,
-                       const float (*__restrict value)[VoiceRenderer::kControlStep],
-                       float* __restrict left,
-                       float* __restrict right,
-                       float* __restrict sum,
-                       int len) noexcept
-{
-    float gl[(size_t) Copies], gr[(size_t) Copies];
-    for (int k = 0; k < Copies; ++k)
-    {
-        gl[k] = gainLeft[k];
-        gr[k] = gainRight[k];
-    }
-
-    for (int i = 0; i < len; ++i)
-    {
-        auto l = left[i], r = right[i], s = Sum ? sum[i] : 0.0f;
-        for (int k = 0; k < Copies; ++k)
-        {
-            const auto v = value[k][i];
-            if constexpr (Sum)
-                s += v;
-            l += v * gl[k] * level;
-            r += v * gr[k] * level;
-        }
-        left[i] = l;
-        right[i] = r;
-        if constexpr (Sum)
-            sum[i] = s;
-    }
-}
-
-template <bool Sum>
-void accumulateCopies (int copies, const float* gainLeft, const float* gainRight, float level, const float (*value)[VoiceRenderer::kControlStep], float* left, float* right, float* sum, int len) noexcept
-{
-    switch (copies)
-    {
-        case 1:
-            return accumulateCopies<1, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 2:
-            return accumulateCopies<2, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 3:
-            return accumulateCopies<3, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 4:
-            return accumulateCopies<4, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 5:
-            return accumulateCopies<5, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        case 6:
-            return accumulateCopies<6, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-        default:
-            return accumulateCopies<kMaxUnison, Sum> (gainLeft, gainRight, level, value, left, right, sum, len);
-    }
-}
 
 // exp2, without the call for the common unmodulated case (exp2 (0) is exactly 1).
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
@@ -178,33 +56,66 @@ struct VoiceRenderer::Step
     float amplitude = 0.0f;
 };
 
+VoiceRenderer::VoiceRenderer (HubSine hubSineMode) noexcept : hubSine (hubSineMode)
+{
+    voiceKernelsFor (activeVoicePath());
+}
+
 void VoiceRenderer::render (Voice& voice, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept
+{
+    Voice* const one[] = { &voice };
+    render (one, 1, context, outLeft, outRight, n);
+}
+
+void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept
 {
     const auto& block = context.block;
     const auto osr = context.oversampledRate;
+    count = std::min (count, kMaxVoices);
 
     const auto glideCoefficient = block.glid > 0.0f ? 1.0f - std::exp (-32.0f / ((1.5f * block.glid + 0.005f) * osr)) : 1.0f;
 
     auto colour = 300.0f + 18000.0f * (block.brusfarg * block.brusfarg);
     colour = colour < 1.0f ? 1.0f : std::min (colour, 0.49f * osr);
-    voice.noiseColourCoef = 1.0f - std::exp (-twoPi * colour / osr);
+    const auto colourCoefficient = 1.0f - std::exp (-twoPi * colour / osr);
+    for (int v = 0; v < count; ++v)
+        voices[v]->noiseColourCoef = colourCoefficient;
 
     if (n <= 0)
         return;
 
-    Step step;
-    for (int pos = 0; pos < n; pos += kControlStep)
+    kernels = &voiceKernelsFor (activeVoicePath());
+    Voice* live[kMaxVoices];
+    std::copy (voices, voices + count, live);
+    Step steps[kMaxVoices];
+
+    for (int pos = 0; pos < n && count > 0; pos += kControlStep)
     {
         const auto len = std::min (kControlStep, n - pos);
-        controlStep (voice, context, len, glideForStep (glideCoefficient, len), step);
-        renderStep (voice, context, step, outLeft + pos, outRight + pos, len);
-
-        if (! voice.isSounding())
+        const auto glide = glideForStep (glideCoefficient, len);
+        for (int v = 0; v < count; ++v)
         {
-            voice.note = -1;
-            voice.keyDown = false;
-            return;
+            controlStep (*live[v], context, len, glide, steps[v]);
+            renderSources (*live[v], steps[v], voiceLeft[v], voiceRight[v], len);
         }
+
+        renderFilters (live, count, block.rutt, len);
+
+        int kept = 0;
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = *live[v];
+            finishStep (voice, context, steps[v], voiceLeft[v], voiceRight[v], outLeft + pos, outRight + pos, len);
+
+            if (voice.isSounding())
+                live[kept++] = &voice;
+            else
+            {
+                voice.note = -1;
+                voice.keyDown = false;
+            }
+        }
+        count = kept;
     }
 }
 
@@ -260,7 +171,14 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
         const auto pitch = (float) (12 * params.okt + params.semi) + basePitch + 0.01f * params.fin + 24.0f * sums[pitchTarget[c]];
         const auto copies = std::clamp (params.uni, 1, kMaxUnison);
         const auto detune = clampFinite (params.det + sums[targetUnisonDetune], 0.0f, 1.0f);
-        layout.update (pitch, copies, detune, params.sprid, osr);
+        // Chambers tuned alike (the usual case) share one layout: copying A's is exactly what
+        // recomputing it would give, without its seven powers of two.
+        const auto& other = cache.unison[0];
+        if (c == 1 && other.copies == copies && juce::exactlyEqual (other.pitch, pitch) && juce::exactlyEqual (other.detune, detune)
+            && juce::exactlyEqual (other.spread, params.sprid) && juce::exactlyEqual (other.rate, osr) && other.pitchValid)
+            layout = other;
+        else
+            layout.update (pitch, copies, detune, params.sprid, osr);
 
         // Hard sync multiplies the phase, so the level must leave room for that many more harmonics.
         const auto warpFactor = params.vrid == (int) WarpMode::sync ? 1.0f + 7.0f * params.vridm : 1.0f;
@@ -364,7 +282,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
         }
     }
 
-    advancePhaseLanes (phase, increment, lanes, phases, hubPhases, len);
+    kernels->advancePhases (phase, increment, lanes, phases, hubPhases, len);
 
     voice.hubPhase = phase[0];
     for (int c = 0; c < 2; ++c)
@@ -376,7 +294,7 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     if (step.hubHeard)
     {
         if (hubSine == HubSine::fast)
-            hubSineBlock (hubPhases, hub, len);
+            kernels->hubSine (hubPhases, hub, len);
         else
         {
             for (int i = 0; i < len; ++i)
@@ -385,9 +303,9 @@ void VoiceRenderer::advancePhases (Voice& voice, const Step& step, int len) noex
     }
 }
 
-void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept
+void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, const float* push, float pushDepth, float* left, float* right, float* sum, int len) noexcept
 {
-    const auto pushPhases = phasePusherFor (chamber.warp.mode, pushDepth > 0.0f);
+    const auto pushPhases = kernels->chamber.push[(int) chamber.warp.mode][pushDepth > 0.0f ? 1 : 0];
     const auto* hubValues = hubHeard ? hub : zeros;
 
     const auto copies = chamber.copies;
@@ -396,22 +314,17 @@ void VoiceRenderer::renderChamber (const ChamberStep& chamber, bool hubHeard, co
 
     // All copies in one pass when the rows are full, so the reads of one copy overlap the next's.
     if (len == kControlStep)
-        readTableBlock (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
+        kernels->readTable (chamber.reader, copyPhase[0], copyValue[0], copies * kControlStep);
     else
         for (int k = 0; k < copies; ++k)
-            readTableBlock (chamber.reader, copyPhase[k], copyValue[k], len);
+            kernels->readTable (chamber.reader, copyPhase[k], copyValue[k], len);
 
     const auto* layout = chamber.layout;
-    if (sum != nullptr)
-        accumulateCopies<true> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
-    else
-        accumulateCopies<false> (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, spareLeft, len);
+    kernels->chamber.accumulate[sum != nullptr ? 1 : 0] (copies, layout->gainLeft, layout->gainRight, chamber.levelGain, copyValue, left, right, sum, len);
 }
 
-void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* outLeft, float* outRight, int len) noexcept
+void VoiceRenderer::renderSources (Voice& voice, const Step& step, float* left, float* right, int len) noexcept
 {
-    const auto& block = context.block;
-
     advancePhases (voice, step, len);
 
     // Whole rows, so that the compiler clears them in place instead of calling memset.
@@ -422,7 +335,7 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     const auto& b = step.chamber[1];
     if (b.runs)
     {
-        renderChamber (b, step.hubHeard, zeros, 0.0f, meanB, len);
+        renderChamber (b, step.hubHeard, zeros, 0.0f, left, right, meanB, len);
         const auto copies = (float) b.copies;
         for (int i = 0; i < len; ++i)
             meanB[i] = meanB[i] / copies;
@@ -433,7 +346,7 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
     voice.lastB = meanB[len - 1];
 
     if (step.chamber[0].runs)
-        renderChamber (step.chamber[0], step.hubHeard, previousB, step.pushDepth, nullptr, len);
+        renderChamber (step.chamber[0], step.hubHeard, previousB, step.pushDepth, left, right, nullptr, len);
 
     // Noise: white, coloured by a low-pass, minus its own 300 Hz low-pass (no rumble).
     if (step.noiseLevel > 0.0005f)
@@ -459,47 +372,64 @@ void VoiceRenderer::renderStep (Voice& voice, const VoiceRenderContext& context,
         voice.noiseLow = low;
         voice.noiseBass = bass;
     }
+}
 
-    if (block.rutt == 1)
+void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, int len) noexcept
+{
+    FilterUnit* units[2][kMaxVoices];
+    float* rows[4][kMaxVoices];
+    for (int v = 0; v < count; ++v)
     {
-        std::copy (left, left + len, spareLeft);
-        std::copy (right, right + len, spareRight);
-        voice.filters[0].processBlock (left, right, left, right, len);
-        voice.filters[1].processBlock (spareLeft, spareRight, spareLeft, spareRight, len);
-        for (int i = 0; i < len; ++i)
+        units[0][v] = &voices[v]->filters[0];
+        units[1][v] = &voices[v]->filters[1];
+        rows[0][v] = voiceLeft[v];
+        rows[1][v] = voiceRight[v];
+        rows[2][v] = spareLeft[v];
+        rows[3][v] = spareRight[v];
+    }
+
+    const auto run = [this, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
+        if (! kernels->filterLanes (&filter, 1, count, l, r, len))
+            for (int v = 0; v < count; ++v)
+                filter[v]->processBlock (l[v], r[v], l[v], r[v], len);
+    };
+
+    if (rutt == 1)
+    {
+        for (int v = 0; v < count; ++v)
         {
-            left[i] = (left[i] + spareLeft[i]) * 0.5f;
-            right[i] = (right[i] + spareRight[i]) * 0.5f;
+            std::copy (voiceLeft[v], voiceLeft[v] + len, spareLeft[v]);
+            std::copy (voiceRight[v], voiceRight[v] + len, spareRight[v]);
         }
+        run (units[0], rows[0], rows[1]);
+        run (units[1], rows[2], rows[3]);
+        for (int v = 0; v < count; ++v)
+            for (int i = 0; i < len; ++i)
+            {
+                voiceLeft[v][i] = (voiceLeft[v][i] + spareLeft[v][i]) * 0.5f;
+                voiceRight[v][i] = (voiceRight[v][i] + spareRight[v][i]) * 0.5f;
+            }
     }
     else
     {
-        voice.filters[0].processBlock (left, right, left, right, len);
-        voice.filters[1].processBlock (left, right, left, right, len);
+        // In series both filters stay in lanes between them when they can.
+        FilterUnit* const* chain[] = { units[0], units[1] };
+        if (! kernels->filterLanes (chain, 2, count, rows[0], rows[1], len))
+        {
+            run (units[0], rows[0], rows[1]);
+            run (units[1], rows[0], rows[1]);
+        }
     }
+}
 
-    if (step.drive > 0.0001f)
+void VoiceRenderer::finishStep (Voice& voice, const VoiceRenderContext& context, const Step& step, float* left, float* right, float* outLeft, float* outRight, int len) noexcept
+{
+    const auto& block = context.block;
+
+    if (step.drive > 0.0001f && block.driv_typ >= 1 && block.driv_typ <= 4)
     {
         const auto type = static_cast<DriveType> (block.driv_typ);
-        const auto shape = DriveShape::make (type, step.drive);
-        switch (type)
-        {
-            case DriveType::tube:
-                driveBlock<DriveType::tube> (shape, left, right, len);
-                break;
-            case DriveType::fold:
-                driveBlock<DriveType::fold> (shape, left, right, len);
-                break;
-            case DriveType::crush:
-                driveBlock<DriveType::crush> (shape, left, right, len);
-                break;
-            case DriveType::rectify:
-                driveBlock<DriveType::rectify> (shape, left, right, len);
-                break;
-            case DriveType::off:
-            default:
-                break;
-        }
+        kernels->drive.block[block.driv_typ] (DriveShape::make (type, step.drive), left, right, len);
     }
 
     // Amplitude envelope, one sample at a time; a sustain stage just holds its level.

@@ -8,6 +8,8 @@
 namespace kx
 {
 
+struct VoiceKernels;
+
 /** What one render call gives every voice it renders. */
 struct VoiceRenderContext
 {
@@ -45,23 +47,34 @@ public:
         reference
     };
 
-    explicit VoiceRenderer (HubSine hubSineMode = HubSine::fast) noexcept : hubSine (hubSineMode) {}
+    /** Finds out which instruction sets the CPU has (that query allocates), so that render never has to. */
+    explicit VoiceRenderer (HubSine hubSineMode = HubSine::fast) noexcept;
+
+    static constexpr int kMaxVoices = 16;
 
     /** Renders n oversampled samples of the voice and adds them into outLeft / outRight from
         index 0. Ends the voice (note -1, key up) at the end of the step in which its amplitude
         envelope becomes idle, and then renders nothing more. */
     void render (Voice& voice, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept;
 
+    /** render() for up to 16 voices, with the same bits as rendering them one after the other
+        in this order: the voices go through each control step together, so that their filters
+        run side by side, and each sample of the output receives the voices in order. */
+    void render (Voice* const* voices, int count, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept;
+
 private:
     struct ChamberStep;
     struct Step;
 
     void controlStep (Voice&, const VoiceRenderContext&, int len, float glideCoefficient, Step&) noexcept;
-    void renderStep (Voice&, const VoiceRenderContext&, const Step&, float* outLeft, float* outRight, int len) noexcept;
+    void renderSources (Voice&, const Step&, float* left, float* right, int len) noexcept;
+    void renderFilters (Voice* const* voices, int count, int rutt, int len) noexcept;
+    void finishStep (Voice&, const VoiceRenderContext&, const Step&, float* left, float* right, float* outLeft, float* outRight, int len) noexcept;
     void advancePhases (Voice&, const Step&, int len) noexcept;
-    void renderChamber (const ChamberStep&, bool hubHeard, const float* push, float pushDepth, float* sum, int len) noexcept;
+    void renderChamber (const ChamberStep&, bool hubHeard, const float* push, float pushDepth, float* left, float* right, float* sum, int len) noexcept;
 
     HubSine hubSine;
+    const VoiceKernels* kernels = nullptr; // the render call's instruction set
 
     // Scratch of one control step. Phases are stored per lane and sample: the hub, then the
     // running copies of chamber A, then those of chamber B; up to 16 lanes.
@@ -71,10 +84,10 @@ private:
     alignas (64) const float zeros[kControlStep] {};
     alignas (64) float meanB[kControlStep] {};
     alignas (64) float previousB[kControlStep] {};
-    alignas (64) float left[kControlStep] {};
-    alignas (64) float right[kControlStep] {};
-    alignas (64) float spareLeft[kControlStep] {};
-    alignas (64) float spareRight[kControlStep] {};
+    alignas (64) float voiceLeft[kMaxVoices][kControlStep] {}; // each voice's step, before and after the filters
+    alignas (64) float voiceRight[kMaxVoices][kControlStep] {};
+    alignas (64) float spareLeft[kMaxVoices][kControlStep] {};
+    alignas (64) float spareRight[kMaxVoices][kControlStep] {};
     alignas (64) float envelope[kControlStep] {};
     alignas (64) float copyPhase[kMaxUnison][kControlStep] {}; // per copy, read as one block
     alignas (64) float copyValue[kMaxUnison][kControlStep] {};

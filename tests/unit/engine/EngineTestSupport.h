@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/SynthEngine.h"
+#include "core/engine/VoicePath.h"
 #include "tests/unit/engine/ZeroCrossingFrequency.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 namespace enginetest
 {
+
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kMaxBlock = 512;
@@ -30,6 +32,28 @@ private:
         return held;
     }
 };
+
+/** A fixture run once per voice path (portable, SSE2, AVX2): it forces the path for the test,
+    and a path this CPU lacks is reported as skipped. Its tests share one wavetable bank. */
+class VoicePathTest : public SharedBankTest, public ::testing::WithParamInterface<kx::VoicePath>
+{
+protected:
+    void SetUp() override
+    {
+        if (! kx::forceVoicePath (GetParam()))
+            GTEST_SKIP() << "this CPU lacks the path";
+    }
+
+    void TearDown() override { kx::resetVoicePath(); }
+};
+
+inline std::string voicePathName (const ::testing::TestParamInfo<kx::VoicePath>& info)
+{
+    const char* names[] = { "portable", "sse2", "avx2" };
+    return names[(int) info.param];
+}
+
+#define KX_EVERY_VOICE_PATH ::testing::Values (kx::VoicePath::portable, kx::VoicePath::sse2, kx::VoicePath::avx2), enginetest::voicePathName
 
 /** A patch that sounds as a plain periodic wave: chamber A on the "SINUSVIK" table at frame 0
     (two zero crossings per cycle), one copy, chamber B silent, filters, drive and effects off,

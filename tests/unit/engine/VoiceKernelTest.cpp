@@ -1,7 +1,9 @@
+#include "tests/unit/engine/EngineTestSupport.h"
+
 #include "core/dsp/EngineMath.h"
 #include "core/engine/HubSine.h"
 #include "core/engine/PhaseLanes.h"
-#include "core/engine/TableBlockReader.h"
+#include "core/engine/VoiceKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@ namespace
 {
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (a)) == 0; }
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (a)) == 0; }
+
+class VoiceKernelPathTest : public enginetest::VoicePathTest {};
 } // namespace
 
 TEST (VoiceKernelTest, PhaseWrapEqualsSubtractingTheFloor)
@@ -42,9 +46,10 @@ TEST (VoiceKernelTest, HubSineStaysWithinABillionthOfFullScale)
     EXPECT_LT (worst, 1.0e-9);
 }
 
-// The SSE2 paths must give exactly what one lane and one sample at a time gives.
-TEST (VoiceKernelTest, PhaseLanesMatchTheScalarLoopBitForBit)
+// Every path must give exactly what one lane and one sample at a time gives.
+TEST_P (VoiceKernelPathTest, PhaseLanesMatchTheScalarLoopBitForBit)
 {
+    const auto& kernels = voiceKernelsFor (GetParam());
     std::mt19937 random (3);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
 
@@ -63,7 +68,7 @@ TEST (VoiceKernelTest, PhaseLanesMatchTheScalarLoopBitForBit)
 
                 float rows[16][32] = {}, expectedRows[16][32] = {};
                 double hub[32] = {}, expectedHub[32] = {};
-                advancePhaseLanes (phase, increment, lanes, rows, hub, len);
+                kernels.advancePhases (phase, increment, lanes, rows, hub, len);
                 advancePhaseLanesScalar (expectedPhase, expectedIncrement, lanes, expectedRows, expectedHub, len);
 
                 for (int l = 0; l < lanes; ++l)
@@ -77,8 +82,9 @@ TEST (VoiceKernelTest, PhaseLanesMatchTheScalarLoopBitForBit)
             }
 }
 
-TEST (VoiceKernelTest, BlockTableReadsMatchSingleReadsBitForBit)
+TEST_P (VoiceKernelPathTest, BlockTableReadsMatchSingleReadsBitForBit)
 {
+    const auto& kernels = voiceKernelsFor (GetParam());
     TableBank::Table table;
     table.samples.resize ((size_t) kTableSize);
     std::mt19937 random (5);
@@ -101,7 +107,7 @@ TEST (VoiceKernelTest, BlockTableReadsMatchSingleReadsBitForBit)
         {
             const auto reader = TableReader::make (table, level, position);
             std::vector<float> block (u.size()), single (u.size());
-            readTableBlock (reader, u.data(), block.data(), (int) u.size());
+            kernels.readTable (reader, u.data(), block.data(), (int) u.size());
             for (size_t i = 0; i < u.size(); ++i)
                 single[i] = reader.read (u[i]);
 
@@ -109,3 +115,5 @@ TEST (VoiceKernelTest, BlockTableReadsMatchSingleReadsBitForBit)
                 ASSERT_TRUE (sameBits (block[i], single[i])) << level << " " << position << " " << u[i];
         }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceKernelPathTest, KX_EVERY_VOICE_PATH);

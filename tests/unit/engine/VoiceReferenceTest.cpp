@@ -244,9 +244,10 @@ struct RenderedVoices
     std::vector<float> left, right, expectedLeft, expectedRight;
 };
 
-// 4000 oversampled samples in calls of 1000 (31 whole steps and a short one), through the
-// optimised renderer and (unless it is null) the reference, with fixed block-rate sources.
-RenderedVoices renderBoth (const ParameterBlock& block, kx::Voice& optimised, kx::Voice* reference)
+// 4000 oversampled samples in calls of 1000 (31 whole steps and a short one), the voices
+// rendered together through the optimised renderer and (unless it is null) one after the other
+// through the reference, with fixed block-rate sources.
+RenderedVoices renderBoth (const ParameterBlock& block, std::vector<kx::Voice>& optimised, std::vector<kx::Voice>* reference)
 {
     const auto bank = kx::getSharedTableBank();
     float sources[kx::kNumModSources] = {};
@@ -254,36 +255,75 @@ RenderedVoices renderBoth (const ParameterBlock& block, kx::Voice& optimised, kx
     sources[kx::sourceSequencer] = -0.5f;
     sources[kx::sourceMacro1] = 0.5f;
 
+    std::vector<kx::Voice*> batch;
+    for (auto& v : optimised)
+        batch.push_back (&v);
+
     kx::VoiceRenderer renderer (kx::VoiceRenderer::HubSine::reference);
     const kx::VoiceRenderContext context { block, *bank, sources, 124.0, 96000.0f, 0.3f };
     RenderedVoices r { std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000), std::vector<float> (4000) };
     for (int pos = 0; pos < 4000; pos += 1000)
     {
-        renderer.render (optimised, context, r.left.data() + pos, r.right.data() + pos, 1000);
+        renderer.render (batch.data(), (int) batch.size(), context, r.left.data() + pos, r.right.data() + pos, 1000);
+        batch.erase (std::remove_if (batch.begin(), batch.end(), [] (const kx::Voice* v) { return ! v->isSounding(); }), batch.end());
         if (reference != nullptr)
-            renderReference (*reference, block, *bank, sources, 124.0, 96000.0f, 0.3f, r.expectedLeft.data() + pos, r.expectedRight.data() + pos, 1000);
+            for (auto& v : *reference)
+                if (v.isSounding())
+                    renderReference (v, block, *bank, sources, 124.0, 96000.0f, 0.3f, r.expectedLeft.data() + pos, r.expectedRight.data() + pos, 1000);
     }
     return r;
 }
 
-::testing::AssertionResult sameResult (const RenderedVoices& r, const kx::Voice& optimised, const kx::Voice& reference)
+::testing::AssertionResult sameResult (const RenderedVoices& r, const std::vector<kx::Voice>& optimised, const std::vector<kx::Voice>& reference)
 {
     if (const auto i = firstDifference (r.left, r.expectedLeft); i >= 0)
         return ::testing::AssertionFailure() << "left differs from sample " << i;
     if (const auto i = firstDifference (r.right, r.expectedRight); i >= 0)
         return ::testing::AssertionFailure() << "right differs from sample " << i;
     const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
-    if (optimised.note != reference.note || ! same (optimised.hubPhase, reference.hubPhase) || ! same (optimised.lastB, reference.lastB))
-        return ::testing::AssertionFailure() << "note, hub phase or last B differ";
-    if (! same (optimised.unisonPhase, reference.unisonPhase))
-        return ::testing::AssertionFailure() << "copy phases differ";
-    if (! same (optimised.modSums, reference.modSums))
-        return ::testing::AssertionFailure() << "modulation sums differ";
+    for (size_t v = 0; v < optimised.size(); ++v)
+    {
+        const auto& o = optimised[v];
+        const auto& e = reference[v];
+        if (o.note != e.note || ! same (o.hubPhase, e.hubPhase) || ! same (o.lastB, e.lastB))
+            return ::testing::AssertionFailure() << "voice " << v << ": note, hub phase or last B differ";
+        if (! same (o.unisonPhase, e.unisonPhase))
+            return ::testing::AssertionFailure() << "voice " << v << ": copy phases differ";
+        if (! same (o.modSums, e.modSums))
+            return ::testing::AssertionFailure() << "voice " << v << ": modulation sums differ";
+        for (int f = 0; f < 2; ++f)
+            if (! same (o.filters[f].svf, e.filters[f].svf) || ! same (o.filters[f].ladder, e.filters[f].ladder) || ! same (o.filters[f].formantSvf, e.filters[f].formantSvf))
+                return ::testing::AssertionFailure() << "voice " << v << ": filter " << f << " states differ";
+    }
     return ::testing::AssertionSuccess();
 }
 
-// The renders share one wavetable bank.
-class VoiceReferenceTest : public SharedBankTest
+// Each voice of a batch is one lane of the optimised renderer; the voices differ in note,
+// phases, random value and envelope level, so that each lane has its own coefficients and
+// states and the voices of a release end in different steps. One voice alone, and eleven
+// together (lanes left over in the widest blocks).
+std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
+{
+    std::vector<kx::Voice> voices ((size_t) count, first);
+    for (int k = 1; k < count; ++k)
+    {
+        auto& v = voices[(size_t) k];
+        const auto shift = first.note > 100 ? -5.0f * (float) k : 3.0f * (float) k;
+        v.note = first.note + (int) shift;
+        v.pitch += shift;
+        v.targetPitch += shift;
+        v.random = 0.3f - 0.1f * (float) k;
+        v.hubPhase = 0.07 * k;
+        v.unisonPhase[0][0] = 0.11 * k;
+        v.unisonPhase[1][1] = 0.05 * k;
+        v.ampEnv.value *= 1.0f - 0.05f * (float) k;
+    }
+    return voices;
+}
+
+constexpr int batchSizes[] { 1, 11 };
+
+class VoiceReferenceTest : public VoicePathTest
 {
 };
 
@@ -298,7 +338,7 @@ kx::Voice voiceWithHistory()
 }
 } // namespace
 
-TEST_F (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
+TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
 {
     struct Case
     {
@@ -399,22 +439,24 @@ TEST_F (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
     };
 
     for (const auto& c : cases)
-    {
-        auto block = plainPatch();
-        auto optimised = voiceWithHistory();
-        c.patch (block, optimised);
-        auto reference = optimised;
+        for (const auto count : batchSizes)
+        {
+            auto block = plainPatch();
+            auto first = voiceWithHistory();
+            c.patch (block, first);
+            auto optimised = batchOf (first, count);
+            auto reference = optimised;
 
-        const auto rendered = renderBoth (block, optimised, &reference);
-        ASSERT_GT (peakOf (rendered.expectedLeft), 0.0f) << c.name;
-        EXPECT_TRUE (sameResult (rendered, optimised, reference)) << c.name;
-    }
+            const auto rendered = renderBoth (block, optimised, &reference);
+            ASSERT_GT (peakOf (rendered.expectedLeft), 0.0f) << c.name;
+            EXPECT_TRUE (sameResult (rendered, optimised, reference)) << c.name << ", " << count << " voices";
+        }
 }
 
 // Every target aimed at from a moving source, on a patch where each of them is heard, with six
 // copies in both chambers: the optimised voice still gives the reference's bits, and each voice
 // target changes the sound while the three sends leave the voice alone.
-TEST_F (VoiceReferenceTest, EveryTargetGivesThePlainLoopsBitsWithSixCopies)
+TEST_P (VoiceReferenceTest, EveryTargetGivesThePlainLoopsBitsWithSixCopies)
 {
     auto patch = plainPatch();
     for (auto& c : patch.chambers)
@@ -456,16 +498,22 @@ TEST_F (VoiceReferenceTest, EveryTargetGivesThePlainLoopsBitsWithSixCopies)
 
         auto block = patch;
         block.slots[2] = { source, target, 0.4f };
-        auto optimised = voiceWithHistory();
-        auto reference = optimised;
-        auto unmodulated = optimised;
+        for (const auto count : batchSizes)
+        {
+            auto optimised = batchOf (voiceWithHistory(), count);
+            auto reference = optimised;
+            auto unmodulated = optimised;
 
-        const auto rendered = renderBoth (block, optimised, &reference);
-        EXPECT_TRUE (sameResult (rendered, optimised, reference)) << "target " << target;
-        EXPECT_NE (reference.modSums[target], 0.0f) << "target " << target;
+            const auto rendered = renderBoth (block, optimised, &reference);
+            EXPECT_TRUE (sameResult (rendered, optimised, reference)) << "target " << target << ", " << count << " voices";
+            EXPECT_NE (reference[0].modSums[target], 0.0f) << "target " << target;
 
-        block.slots[2].mangd = 0.0f;
-        const auto plain = renderBoth (block, unmodulated, nullptr);
-        EXPECT_EQ (firstDifference (plain.left, rendered.left) >= 0 || firstDifference (plain.right, rendered.right) >= 0, voiceTarget) << "target " << target;
+            auto unmodulatedBlock = block;
+            unmodulatedBlock.slots[2].mangd = 0.0f;
+            const auto plain = renderBoth (unmodulatedBlock, unmodulated, nullptr);
+            EXPECT_EQ (firstDifference (plain.left, rendered.left) >= 0 || firstDifference (plain.right, rendered.right) >= 0, voiceTarget) << "target " << target;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryPath, VoiceReferenceTest, KX_EVERY_VOICE_PATH);
