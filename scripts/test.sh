@@ -27,4 +27,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=
 cmake --build build-asan --target velkor_unit_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The factory programs' rendered bits are pinned by the optimised build above; rendering all of
+# them again on every path under the sanitizers would take many minutes and find no memory fault
+# the engine's own tests on every path do not.
+export GTEST_FILTER='-EveryPath/FactoryProgramHashTest.*'
 run_headless ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -R '^unit_tests$'
