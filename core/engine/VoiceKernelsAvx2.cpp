@@ -7,6 +7,7 @@
 #include "core/engine/PhaseRows.h"
 #include "core/engine/TableBlockReader.h"
 
+#include <cstdint>
 #include <immintrin.h>
 
 // Everything here is built for AVX2 function by function (the file itself stays baseline, so no
@@ -98,9 +99,9 @@ KX_AVX2 void advancePhasesAvx2 (double (&phase)[16], const double (&increment)[1
 //==============================================================================
 // Table reads: eight lanes; each lane's two neighbouring samples come in with one 64-bit load
 // (gathers are slower on many CPUs than these loads).
-KX_AVX2 inline __m256 interpolatePairs (const float* frame, const int* idx, __m256 t) noexcept
+KX_AVX2 inline __m256 interpolatePairs (const float* frame, const uint32_t* idx, __m256 t) noexcept
 {
-    const auto pair = [frame] (int j) { return _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frame + j)); };
+    const auto pair = [frame] (uint32_t j) { return _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frame + j)); };
     const auto p01 = _mm_unpacklo_epi64 (pair (idx[0]), pair (idx[1]));
     const auto p23 = _mm_unpacklo_epi64 (pair (idx[2]), pair (idx[3]));
     const auto p45 = _mm_unpacklo_epi64 (pair (idx[4]), pair (idx[5]));
@@ -118,7 +119,6 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
     const auto size = _mm256_set1_ps (reader.size);
     const auto mask = _mm256_set1_epi32 (reader.mask);
     const auto weight = _mm256_set1_ps (reader.frameWeight);
-    alignas (32) int idx[8];
 
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -133,7 +133,14 @@ KX_AVX2 void readBlock (const TableReader& reader, const float* u, float* out, i
         const auto edge = _mm256_cmpeq_epi32 (masked, mask);
         const auto edgeLanes = _mm256_movemask_ps (_mm256_castsi256_ps (edge));
         const auto j0 = _mm256_andnot_si256 (edge, masked);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (idx), j0);
+        // Two indices per 64-bit move out of the register: half the moves on the shuffle port
+        // that the pairs below keep busy.
+        const auto low = _mm256_castsi256_si128 (j0);
+        const auto high = _mm256_extracti128_si256 (j0, 1);
+        const uint64_t q[4] { (uint64_t) _mm_cvtsi128_si64 (low), (uint64_t) _mm_extract_epi64 (low, 1),
+                              (uint64_t) _mm_cvtsi128_si64 (high), (uint64_t) _mm_extract_epi64 (high, 1) };
+        const uint32_t idx[8] { (uint32_t) q[0], (uint32_t) (q[0] >> 32), (uint32_t) q[1], (uint32_t) (q[1] >> 32),
+                                (uint32_t) q[2], (uint32_t) (q[2] >> 32), (uint32_t) q[3], (uint32_t) (q[3] >> 32) };
         auto a = interpolatePairs (reader.frame0, idx, t);
         if constexpr (! OnFrame)
         {
