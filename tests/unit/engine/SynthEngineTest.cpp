@@ -316,7 +316,7 @@ TEST_F (SynthEngineCallSizeTest, GlideTakesTheSameTimeWhateverTheCallSize)
 // The slowest glide, two octaves up, held 20 s at each rate: it ends on its note, and after every
 // call its pitch is where the glide in 1-sample calls stands at that sample. In single precision
 // its steps once fell below half a unit of the pitch and stopped it short, the sooner the shorter
-// the steps (a quarter tone short in 1-sample calls at 48 kHz).
+// the steps (27 cents short in 1-sample calls at 48 kHz).
 TEST_F (SynthEngineCallSizeTest, SlowestGlideEndsOnItsNoteAlongOneCourseAtEveryRateAndCallSize)
 {
     block.rostlage = 1;
