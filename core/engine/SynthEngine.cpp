@@ -179,6 +179,7 @@ void SynthEngine::startVoice (const ParameterBlock& block, kx::Voice& voice, int
     voice.startStamp = stamp;
 
     voice.targetPitch = (float) note;
+    voice.pitchRest = 0.0f;
     if (! (glideAllowed && wasSounding && block.glid > 0.0f))
         voice.pitch = (float) note;
 

@@ -42,6 +42,7 @@ struct Voice
     int64_t startStamp = 0; // smaller = older
     float pitch = 60.0f; // glides toward targetPitch
     float targetPitch = 60.0f;
+    float pitchRest = 0.0f; // what the glided pitch holds below pitch's last place; 0 at each new note
 
     Envelope ampEnv;
     Envelope env2;

@@ -23,11 +23,36 @@ constexpr float twoPi = 6.28318530717958647692f;
 float exp2OrOne (float x) noexcept { return x > 0.0f || x < 0.0f ? std::exp2 (x) : 1.0f; }
 
 // A shorter step glides by its share of a full step's factor, so the glide time does not depend
-// on where MIDI events and call ends cut the steps.
+// on where MIDI events and call ends cut the steps. Through the logarithm: 1 - pow (1 - x, share)
+// in single precision keeps few digits of a small factor, and short steps glided at a pace of their own.
 float glideForStep (float fullStep, int len) noexcept
 {
     constexpr int full = VoiceRenderer::kControlStep;
-    return len == full ? fullStep : 1.0f - std::pow (1.0f - fullStep, (float) len / (float) full);
+    return len == full ? fullStep : -std::expm1 ((float) len / (float) full * std::log1p (-fullStep));
+}
+
+// One control step of the glide. While a full step moves the pitch by at least 2^-17 of itself
+// (64 units in its last place or more) it adds as it always has. Smaller moves lose a growing share
+// to rounding, enough to bend the glide's last stretch by cents, and a move below half a unit leaves
+// the pitch short of its note for good; so from there on, and for every short step, the sum's
+// rounding error is carried in pitchRest into the next step. The glide then keeps one course
+// whatever the step length, and lands on its note.
+void glide (Voice& voice, float factor, bool fullStep) noexcept
+{
+    const auto move = (voice.targetPitch - voice.pitch) * factor;
+    if (fullStep && juce::exactlyEqual (voice.pitchRest, 0.0f) && std::abs (move) >= std::abs (voice.pitch) * 0x1p-17f)
+    {
+        voice.pitch += move;
+        return;
+    }
+
+    const auto carried = voice.pitchRest + (voice.targetPitch - voice.pitch - voice.pitchRest) * factor;
+    const auto sum = voice.pitch + carried;
+    const auto added = sum - voice.pitch;
+    voice.pitchRest = (voice.pitch - (sum - added)) + (carried - added); // exact: the sum's rounding error
+    voice.pitch = sum;
+    if (juce::exactlyEqual (voice.pitch, voice.targetPitch))
+        voice.pitchRest = 0.0f;
 }
 } // namespace
 
@@ -92,10 +117,10 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     for (int pos = 0; pos < n && count > 0; pos += kControlStep)
     {
         const auto len = std::min (kControlStep, n - pos);
-        const auto glide = glideForStep (glideCoefficient, len);
+        const auto glideFactor = glideForStep (glideCoefficient, len);
         for (int v = 0; v < count; ++v)
         {
-            controlStep (*live[v], context, len, glide, steps[v]);
+            controlStep (*live[v], context, len, glideFactor, steps[v]);
             renderSources (*live[v], steps[v], voiceLeft[v], voiceRight[v], len);
         }
 
@@ -119,7 +144,7 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     }
 }
 
-void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context, int len, float glideCoefficient, Step& step) noexcept
+void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context, int len, float glideFactor, Step& step) noexcept
 {
     const auto& block = context.block;
     const auto osr = context.oversampledRate;
@@ -153,7 +178,7 @@ void VoiceRenderer::controlStep (Voice& voice, const VoiceRenderContext& context
     auto& sums = voice.modSums;
     sumModulation (block, sources, sums);
 
-    voice.pitch += (voice.targetPitch - voice.pitch) * glideCoefficient;
+    glide (voice, glideFactor, len == kControlStep);
     const auto basePitch = (float) block.bojning * context.pitchBend + voice.pitch + 12.0f * sums[targetPitch];
 
     // Chambers A and B.

@@ -66,7 +66,7 @@ private:
     struct ChamberStep;
     struct Step;
 
-    void controlStep (Voice&, const VoiceRenderContext&, int len, float glideCoefficient, Step&) noexcept;
+    void controlStep (Voice&, const VoiceRenderContext&, int len, float glideFactor, Step&) noexcept;
     void renderSources (Voice&, const Step&, float* left, float* right, int len) noexcept;
     void renderFilters (Voice* const* voices, int count, int rutt, int len) noexcept;
     void finishStep (Voice&, const VoiceRenderContext&, const Step&, float* left, float* right, float* outLeft, float* outRight, int len) noexcept;

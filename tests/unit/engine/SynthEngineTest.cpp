@@ -313,6 +313,55 @@ TEST_F (SynthEngineCallSizeTest, GlideTakesTheSameTimeWhateverTheCallSize)
     }
 }
 
+// The slowest glide, two octaves up, held 20 s at each rate: it ends on its note, and after every
+// call its pitch is where the glide in 1-sample calls stands at that sample. In single precision
+// its steps once fell below half a unit of the pitch and stopped it short, the sooner the shorter
+// the steps (27 cents short in 1-sample calls at 48 kHz).
+TEST_F (SynthEngineCallSizeTest, SlowestGlideEndsOnItsNoteAlongOneCourseAtEveryRateAndCallSize)
+{
+    block.rostlage = 1;
+    block.glid = 1.0f;
+    const auto cents = [] (float pitch, float reference) { return 100.0 * std::abs ((double) pitch - (double) reference); };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const auto total = (int) (20.0 * rate);
+        std::vector<float> inOneSampleCalls;
+        inOneSampleCalls.reserve ((size_t) total);
+
+        for (const int callSize : { 1, 7, 64, 512, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << callSize << "-sample calls");
+            engine.allNotesOff();
+            engine.prepare (rate, callSize);
+            engine.noteOn (block, 48, 1.0f);
+            engine.noteOn (block, 72, 1.0f);
+
+            const auto& voice = engine.getVoice (0);
+            juce::AudioBuffer<float> buffer (2, callSize);
+            double farthest = 0.0;
+            int farthestAt = 0;
+            for (int done = 0; done < total;)
+            {
+                const auto n = std::min (callSize, total - done);
+                engine.render (block, 124.0, 0.0, buffer, 0, n);
+                done += n;
+                if (callSize == 1)
+                    inOneSampleCalls.push_back (voice.pitch);
+                else if (const auto apart = cents (voice.pitch, inOneSampleCalls[(size_t) done - 1]); apart > farthest)
+                {
+                    farthest = apart;
+                    farthestAt = done;
+                }
+            }
+
+            ASSERT_TRUE (voice.isSounding());
+            EXPECT_LT (cents (voice.pitch, 72.0f), 0.05);
+            EXPECT_LT (farthest, 0.1) << "at " << farthestAt / rate << " s";
+        }
+    }
+}
+
 TEST_F (SynthEngineCallSizeTest, Env2LeavesItsDecayOnlyWithinTheExitDistance)
 {
     // A 2 s decay to 0.5 whose 2-sample steps (the short last step of these calls) stop moving

@@ -67,7 +67,23 @@ void renderReference (kx::Voice& v, const ParameterBlock& b, const kx::TableBank
                 S[slot.mal] += slot.mangd * s[slot.kalla];
         std::copy (std::begin (S), std::end (S), v.modSums);
 
-        v.pitch += (v.targetPitch - v.pitch) * (len == 32 ? yg : 1.0f - std::pow (1.0f - yg, (float) len / 32.0f));
+        // Glide: a full step adds to the pitch while it moves it by at least 2^-17 of itself; a
+        // smaller or shorter one also carries the rounding error of the sum (two-sum) in
+        // pitchRest, until the pitch lands on its note.
+        const auto glideFactor = len == 32 ? yg : -std::expm1 ((float) len / 32.0f * std::log1p (-yg));
+        const auto plainMove = (v.targetPitch - v.pitch) * glideFactor;
+        if (len == 32 && juce::exactlyEqual (v.pitchRest, 0.0f) && std::abs (plainMove) >= std::abs (v.pitch) / 131072.0f)
+            v.pitch += plainMove;
+        else
+        {
+            const auto from = v.pitch;
+            const auto move = v.pitchRest + (v.targetPitch - v.pitch - v.pitchRest) * glideFactor;
+            const auto sum = from + move;
+            const auto movePart = sum - from;
+            const auto fromPart = sum - movePart;
+            v.pitch = sum;
+            v.pitchRest = juce::exactlyEqual (sum, v.targetPitch) ? 0.0f : (from - fromPart) + (move - movePart);
+        }
         const auto P = (float) b.bojning * bend + v.pitch + 12.0f * S[23];
 
         struct Chamber
@@ -287,6 +303,8 @@ RenderedVoices renderBoth (const ParameterBlock& block, std::vector<kx::Voice>& 
         const auto& e = reference[v];
         if (o.note != e.note || ! same (o.hubPhase, e.hubPhase) || ! same (o.lastB, e.lastB))
             return ::testing::AssertionFailure() << "voice " << v << ": note, hub phase or last B differ";
+        if (! same (o.pitch, e.pitch) || ! same (o.pitchRest, e.pitchRest))
+            return ::testing::AssertionFailure() << "voice " << v << ": glided pitch differs";
         if (! same (o.unisonPhase, e.unisonPhase))
             return ::testing::AssertionFailure() << "voice " << v << ": copy phases differ";
         if (! same (o.modSums, e.modSums))
@@ -415,6 +433,12 @@ TEST_P (VoiceReferenceTest, OptimisedVoiceGivesThePlainLoopsBitsForEveryFeature)
              b.glid = 0.3f;
              b.bojning = 7;
              v.pitch = 40.0f;
+         } },
+        { "the end of a fast glide, low down", [] (ParameterBlock& b, kx::Voice& v) {
+             b.glid = 0.0001f;
+             v.note = 3;
+             v.targetPitch = 3.0f;
+             v.pitch = 3.0004f;
          } },
         { "more than a cycle per sample", [] (ParameterBlock& b, kx::Voice& v) {
              for (auto& c : b.chambers)
