@@ -10,8 +10,10 @@ juce::PropertiesFile::Options makeSettingsOptions();
     stored value Swedish; without a stored value, English unless the system language is Swedish. */
 bool chooseEnglish (const juce::String& storedLanguage, const juce::String& userLanguage, const juce::String& displayLanguage);
 
-/** The stored language, empty when there is no file or no key. */
+/** The stored language, empty when there is no file or no key, and when the file is not one that
+    the gate for outside XML admits: such a file counts as absent. */
 juce::String readStoredLanguage();
 
-/** Writes "en" or "sv" at once; a failure to write is ignored. */
+/** Replaces the file at once with one holding "en" or "sv", whatever was there; a failure to write
+    is ignored. */
 void storeLanguage (bool english);

@@ -333,6 +333,14 @@ void VelkorContent::showSaveDialog()
     dialog->addButton (tr ("AVBRYT"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveDialog = dialog;
 
+    // The name field takes the keyboard, its text selected, so that typing replaces the offered
+    // name and Return saves. It is put first in the prompt's order rather than just focused: the
+    // prompt also gives the keyboard to its first component when its window first gains focus,
+    // which under a window manager comes only after the window appears.
+    dialog->getTextEditor ("namn")->setExplicitFocusOrder (1);
+    for (int i = 0; i < dialog->getNumButtons(); ++i)
+        dialog->getButton (i)->setExplicitFocusOrder (i + 2);
+
     // Both may be gone when the prompt ends: the host can close the editor while it is open.
     auto finished = [safeThis = juce::Component::SafePointer<VelkorContent> (this), safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog)] (int result) {
         if (safeThis != nullptr && safeDialog != nullptr)

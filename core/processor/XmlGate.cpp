@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 // The walk below follows juce::XmlDocument step by step (where it skips blanks, comments and
 // processing instructions, how it reads names, attributes, references and closing tags), using the
@@ -266,6 +267,23 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const void* data, size_t size
         return {};
     const auto text = juce::String::fromUTF8 (bytes, (int) size);
     return admits (text) ? juce::parseXML (text) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > (juce::int64) kMaxFileBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+    // The file may have grown since its size was read.
+    juce::MemoryBlock data;
+    if (in.readIntoMemoryBlock (data, (juce::int64) kMaxFileBytes + 1) > kMaxFileBytes)
+        return {};
+    return parsePresetFile (data.getData(), data.getSize());
 }
 
 } // namespace xmlgate

@@ -334,6 +334,35 @@ TEST_F (VelkorContentTest, CancelledPromptsAndUnusableNamesWriteNothing)
     }
 }
 
+TEST_F (VelkorContentTest, ThePromptTakesTheKeyboardSoTypingReplacesTheNameAndReturnSaves)
+{
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* nameField = dialog->getTextEditor ("namn");
+    ASSERT_NE (nameField, nullptr);
+    ASSERT_TRUE (dialog->isShowing());
+    const auto offered = nameField->getText();
+    ASSERT_TRUE (offered.isNotEmpty());
+    pump(); // the window appears before any key can reach it
+
+    EXPECT_TRUE (nameField->hasKeyboardFocus (false));
+    EXPECT_EQ (nameField->getHighlightedText(), offered);
+
+    // Keys as the window system delivers them: to whichever component has the keyboard.
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::String typed = "Ny bas";
+    for (const auto c : typed)
+        peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    EXPECT_EQ (nameField->getText(), typed);
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE (VelkorProcessor::userPresetFolder().getChildFile (typed + ".velkor").existsAsFile());
+    EXPECT_EQ (content->userPresetBox.getNumItems(), 1);
+}
+
 TEST_F (VelkorContentTest, AFailedSaveSaysSoUntilASaveSucceeds)
 {
     auto save = [this] (const char* name) {

@@ -1,5 +1,6 @@
 #include "editor/VelkorEditor.h"
 #include "core/processor/VelkorProcessor.h"
+#include "core/processor/XmlGate.h"
 #include "editor/EditorSettings.h"
 #include "editor/Palette.h"
 #include "tests/unit/editor/EditorTestSupport.h"
@@ -57,6 +58,42 @@ TEST_F (VelkorEditorTest, OpensInTheStoredLanguage)
         const VelkorEditor editor (processor);
         EXPECT_EQ (isEnglishActive(), english);
         EXPECT_TRUE (languageInitialised);
+    }
+}
+
+TEST_F (VelkorEditorTest, ASettingsFileTheGateRefusesCountsAsAbsentUntilASwitchReplacesIt)
+{
+    // Where a file holds a language, it is the one the system's would not give.
+    const auto systemEnglish = ! isSwedishLocale();
+    const auto entry = juce::String ("<VALUE name=\"sprak\" val=\"") + (systemEnglish ? "sv" : "en") + "\"/>";
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "100,000 nested elements", "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>" },
+        { "an instruction before text", "<PROPERTIES> <?x?>text</PROPERTIES>" },
+        { "nested too deep", "<PROPERTIES>" + entry + juce::String::repeatedString ("<a>", 9) + juce::String::repeatedString ("</a>", 9) + "</PROPERTIES>" },
+        { "too long", "<PROPERTIES>" + entry + juce::String::repeatedString (" ", (int) xmlgate::kMaxFileBytes) + "</PROPERTIES>" },
+    };
+
+    const auto file = makeSettingsOptions().getDefaultFile();
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text)) << c.what;
+        {
+            VelkorEditor editor (processor);
+            EXPECT_EQ (isEnglishActive(), systemEnglish) << c.what;
+
+            editor.toggleLanguage();
+            pumpMessages();
+        }
+        // A good file, which the framework reads too.
+        const juce::String switched = systemEnglish ? "sv" : "en";
+        EXPECT_EQ (readStoredLanguage(), switched) << c.what;
+        EXPECT_EQ (juce::PropertiesFile (makeSettingsOptions()).getValue ("sprak"), switched) << c.what;
     }
 }
 
