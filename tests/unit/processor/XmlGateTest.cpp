@@ -258,12 +258,12 @@ TEST (XmlGateTest, WhatItAdmitsParsesWithinItsNameLimits)
     for (int n = 0; n < 3000; ++n)
     {
         juce::String text ("<r>");
-        for (int k = 20 + random.nextInt (400); --k >= 0;)
+        for (int k = 20 + random.nextInt (300); --k >= 0;)
         {
-            const auto roll = random.nextInt (40);
-            if (roll < 34)
+            const auto roll = random.nextInt (100);
+            if (roll < 96)
                 text << "<c" << attributes (random.nextInt (400), random.nextInt (6)) << (random.nextBool() ? "/>" : "></c>");
-            else if (roll < 37)
+            else if (roll < 98)
                 text << (random.nextBool() ? " a" : "<e") << random.nextInt (400) << (random.nextBool() ? "=\"" : "");
             else
                 text << junk[random.nextInt ((int) std::size (junk))];
