@@ -82,9 +82,10 @@ struct Readings
 
 } // namespace
 
-// A host that sets a decimal-comma locale (as Swedish systems do), for the C library alone or as
-// the C++ global locale, gets the same sound from a saved project and a user preset, the same
-// value texts, the same values for typed text and the same saved bytes as any other host.
+// A host that sets a decimal-comma locale (as Swedish systems do) for the C library gets the same
+// sound from a saved project and a user preset, the same value texts, the same values for typed
+// text and the same saved bytes as any other host; one that sets it as the C++ global locale
+// still gets the same sound from both.
 TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
 {
     VelkorProcessor source;
