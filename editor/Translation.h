@@ -13,7 +13,7 @@ struct TranslationPair
     const char* english; // UTF-8
 };
 
-constexpr int kNumTranslationPairs = 214;
+constexpr int kNumTranslationPairs = 215;
 extern const TranslationPair translationPairs[kNumTranslationPairs];
 
 /** The process-wide language flag (true = English); starts as the negation of isSwedishLocale. */

@@ -147,6 +147,7 @@ const TranslationPair translationPairs[kNumTranslationPairs] = {
     { "SPARA", "SAVE" },
     { "AVBRYT", "CANCEL" },
     { "Kunde inte spara ljudet.", "Could not save the sound." },
+    { "Kunde inte l\xc3\xa4sa ljudet.", "Could not read the sound." },
     { "SNURRA", "SPIN" },
     { "SLUMPA ALLT", "RANDOMIZE ALL" },
     { "\xc3\x85NGRA", "UNDO" },

@@ -1,6 +1,7 @@
 #include "editor/VelkorContent.h"
 
 #include "core/presets/FactoryPresetList.h"
+#include "core/processor/SoundNames.h"
 #include "core/processor/VelkorProcessor.h"
 #include "editor/Palette.h"
 #include "editor/Translation.h"
@@ -17,7 +18,7 @@ constexpr int kMacroColumnWidth = 122;
 constexpr int kMacroRowX = 96;
 constexpr int kMacroRowWidth = 978;
 const juce::Rectangle<int> kSoundNameBounds { 360, 4, 400, 12 };
-constexpr double kSaveFailureShownMs = 5000.0;
+constexpr double kFailureShownMs = 5000.0;
 
 } // namespace
 
@@ -193,7 +194,7 @@ void VelkorContent::paint (juce::Graphics& g)
     }
 
     if (g.clipRegionIntersects (kSoundNameBounds))
-        drawLabel (g, kSoundNameBounds, nameLine(), saveFailureShown ? palette::hot : palette::dimText, 9.0f, juce::Justification::centredLeft);
+        drawLabel (g, kSoundNameBounds, nameLine(), failureShown ? palette::hot : palette::dimText, 9.0f, juce::Justification::centredLeft);
 }
 
 VelkorContent::MeterState VelkorContent::readMeter() const noexcept
@@ -221,9 +222,9 @@ void VelkorContent::timerCallback()
 
     undoButton.setEnabled (! processor.undoSnapshots.empty());
 
-    if (saveFailureShown != showsSaveFailure())
+    if (failureShown != showsFailure())
     {
-        saveFailureShown = ! saveFailureShown;
+        failureShown = ! failureShown;
         repaint (kSoundNameBounds);
     }
 
@@ -304,7 +305,7 @@ void VelkorContent::chooseUserPreset()
 {
     const auto id = userPresetBox.getSelectedId();
     if (id >= 1 && id <= userPresetFiles.size())
-        processor.loadUserPreset (userPresetFiles[id - 1]); // a broken file changes nothing
+        showFailure (processor.loadUserPreset (userPresetFiles[id - 1]) ? juce::String() : utf8 ("Kunde inte l\xc3\xa4sa ljudet."));
 
     userPresetBox.setSelectedId (0, juce::dontSendNotification);
 }
@@ -315,7 +316,8 @@ void VelkorContent::refreshUserPresets()
 
     userPresetBox.clear (juce::dontSendNotification);
     for (int i = 0; i < userPresetFiles.size(); ++i)
-        userPresetBox.addItem (userPresetFiles[i].getFileNameWithoutExtension(), i + 1);
+        if (const auto shown = soundnames::clean (userPresetFiles[i].getFileNameWithoutExtension(), VelkorProcessor::kMaxNameLength); shown.isNotEmpty())
+            userPresetBox.addItem (shown, i + 1);
 }
 
 void VelkorContent::showSaveDialog()
@@ -355,27 +357,28 @@ void VelkorContent::saveDialogFinished (int result, juce::AlertWindow& dialog)
         return;
 
     const auto name = dialog.getTextEditorContents ("namn").trim();
-    if (processor.saveUserPreset (name) != juce::File())
-    {
-        saveFailureShownUntilMs = 0.0;
+    const bool saved = processor.saveUserPreset (name) != juce::File();
+    if (saved)
         refreshUserPresets();
-    }
-    else
-    {
-        saveFailureShownUntilMs = juce::Time::getMillisecondCounterHiRes() + kSaveFailureShownMs;
-    }
-    saveFailureShown = showsSaveFailure();
+    showFailure (saved ? juce::String() : "Kunde inte spara ljudet.");
+}
+
+void VelkorContent::showFailure (const juce::String& notice)
+{
+    failureNotice = notice;
+    failureShownUntilMs = notice.isEmpty() ? 0.0 : juce::Time::getMillisecondCounterHiRes() + kFailureShownMs;
+    failureShown = showsFailure();
     repaint (kSoundNameBounds);
 }
 
-bool VelkorContent::showsSaveFailure() const
+bool VelkorContent::showsFailure() const
 {
-    return juce::Time::getMillisecondCounterHiRes() < saveFailureShownUntilMs;
+    return juce::Time::getMillisecondCounterHiRes() < failureShownUntilMs;
 }
 
 juce::String VelkorContent::nameLine() const
 {
-    return saveFailureShown ? tr ("Kunde inte spara ljudet.") : trNameSuffixes (soundName());
+    return failureShown ? tr (failureNotice) : trNameSuffixes (soundName());
 }
 
 juce::String VelkorContent::soundName() const

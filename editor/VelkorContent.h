@@ -49,7 +49,7 @@ public:
     void saveDialogFinished (int result, juce::AlertWindow& dialog);
 
     /** The line above the preset box: the sound name, or for a few seconds after a save that wrote
-        nothing, the notice that it failed. */
+        nothing or a chosen preset that could not be read, the notice that it failed. */
     juce::String nameLine() const;
 
     /** The open name prompt, or null. */
@@ -84,7 +84,11 @@ private:
     void showPage (int index);
     void chooseUserPreset();
     juce::String soundName() const;
-    bool showsSaveFailure() const;
+    bool showsFailure() const;
+
+    /** Shows a failure notice (Swedish, translated when drawn) on the name line for a few seconds;
+        an empty one takes it away. */
+    void showFailure (const juce::String& notice);
 
     /** The bar width in design pixels and whether it is hot, for a peak clamped into 0..1. */
     struct MeterState
@@ -102,8 +106,9 @@ private:
     juce::StringArray categories; // factoryCategories(), read once: it allocates
     MeterState shownMeter;
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
-    double saveFailureShownUntilMs = 0.0; // millisecond counter
-    bool saveFailureShown = false;
+    juce::String failureNotice;
+    double failureShownUntilMs = 0.0; // millisecond counter
+    bool failureShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkorContent)
 };

@@ -1,6 +1,7 @@
 // User preset files: the state XML in "*.velkor" files in the user's preset folder. Names typed
 // by the user and files read from disk are outside input.
 
+#include "core/processor/SoundNames.h"
 #include "core/processor/VelkorProcessor.h"
 #include "core/processor/XmlGate.h"
 
@@ -12,6 +13,7 @@
 namespace
 {
 constexpr const char* kExtension = ".velkor";
+constexpr const char* kSavingPrefix = ".saving-";
 
 // Most file systems take 255 bytes per name: a stem of at most 200 leaves room for " 9999" and
 // the extension. The file is first written under a name of fixed length, which never counts.
@@ -32,12 +34,10 @@ bool isReservedDeviceName (const juce::String& name)
     return (digit >= '1' && digit <= '9') || digit == 0xb9 || digit == 0xb2 || digit == 0xb3;
 }
 
-/** Controls (C0, DEL, C1), the bidirectional overrides and isolates (which make a name read
-    otherwise than it is), and what juce::File::createLegalFileName takes out. */
+/** What a shown name drops, and what juce::File::createLegalFileName takes out. */
 bool isDroppedFromNames (juce::juce_wchar c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069)
-        || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0;
+    return soundnames::hidesOrReorders (c) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0;
 }
 
 /** The longest start of s that fits in maxBytes of UTF-8 and ends on a character boundary. */
@@ -64,11 +64,12 @@ juce::String legalStem (const juce::String& typed)
     for (auto c : typed)
         if (! isDroppedFromNames (c))
             clean += juce::String::charToString (c);
-    auto stem = cutToBytes (clean.trim(), kMaxStemBytes);
+    // A leading dot would hide the file.
+    auto stem = cutToBytes (clean.trim().trimCharactersAtStart (". "), kMaxStemBytes);
     while (stem.endsWithChar ('.') || stem.endsWithChar (' '))
         stem = stem.dropLastCharacters (1);
     stem = stem.trim();
-    if (stem.isEmpty() || stem.containsOnly (".") || isReservedDeviceName (stem))
+    if (soundnames::isBlank (stem) || isReservedDeviceName (stem))
         return {};
     return stem;
 }
@@ -76,6 +77,39 @@ juce::String legalStem (const juce::String& typed)
 std::filesystem::path nativePath (const juce::File& file)
 {
     return std::filesystem::u8path (file.getFullPathName().toStdString());
+}
+
+/** Reads a preset file's bytes. Only a plain file is opened (a FIFO or a device would block or
+    never end), and only up to the cap is read. */
+bool readPresetBytes (const juce::File& file, juce::MemoryBlock& data)
+{
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (nativePath (file), error) || file.getSize() > (juce::int64) xmlgate::kMaxFileBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    return in.openedOk() && in.readIntoMemoryBlock (data, (juce::int64) xmlgate::kMaxFileBytes + 1) <= xmlgate::kMaxFileBytes;
+}
+
+/** True when the file holds exactly these bytes and they pass the gate as a state of this root:
+    what a later load will find. */
+bool holdsExactly (const juce::File& file, const juce::MemoryBlock& bytes, const juce::String& root)
+{
+    juce::MemoryBlock back;
+    if (! readPresetBytes (file, back) || back != bytes)
+        return false;
+    const auto xml = xmlgate::parsePresetFile (back.getData(), back.getSize());
+    return xml != nullptr && xml->getTagName() == root;
+}
+
+/** Hidden files a save killed part-way left behind, once no save still running can own them. The
+    pattern never matches a listed preset. */
+void removeStaleSaves (const juce::File& folder)
+{
+    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String (kSavingPrefix) + "*.tmp"))
+        if (file.getLastModificationTime() < cutoff)
+            file.deleteFile();
 }
 } // namespace
 
@@ -90,7 +124,9 @@ juce::File VelkorProcessor::userPresetFolder()
 
 juce::Array<juce::File> VelkorProcessor::listUserPresets()
 {
-    auto files = userPresetFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension);
+    const auto folder = userPresetFolder();
+    removeStaleSaves (folder);
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
     });
@@ -108,13 +144,19 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
     const auto xml = state.createXml();
     if (xml == nullptr)
         return {};
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    const auto& bytes = text.getMemoryBlock();
+    const auto root = state.getType().toString();
 
-    // Written in full under a name the list ignores, then linked to the first free name. A link
-    // never replaces a file, so saves at the same moment (another instance, another host) each
-    // keep their own, and a save cut short leaves nothing in the list.
+    // Written in full under a name the list ignores and read back, then linked to the first free
+    // name. A link never replaces a file, so saves at the same moment (another instance, another
+    // host) each keep their own, and a save cut short leaves nothing in the list. Whatever fails,
+    // the temporary goes with this scope.
     const auto folder = userPresetFolder();
-    const juce::TemporaryFile temp ({}, folder.getChildFile (".saving-" + juce::Uuid().toString() + ".tmp"));
-    if (! xml->writeTo (temp.getFile()))
+    removeStaleSaves (folder);
+    const juce::TemporaryFile temp ({}, folder.getChildFile (kSavingPrefix + juce::Uuid().toString() + ".tmp"));
+    if (! presetDisk->write (temp.getFile(), bytes.getData(), bytes.getSize()) || ! holdsExactly (temp.getFile(), bytes, root))
         return {};
 
     for (int n = 1; n <= kMaxNumberedNames; ++n)
@@ -122,14 +164,20 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
         const auto target = folder.getChildFile ((n == 1 ? stem : stem + " " + juce::String (n)) + kExtension);
         if (target.getParentDirectory() != folder)
             return {};
-        std::error_code error;
-        std::filesystem::create_hard_link (nativePath (temp.getFile()), nativePath (target), error);
+        auto error = presetDisk->link (temp.getFile(), target);
         if (error && error != std::errc::file_exists)
         {
             // No links on this file system (FAT, some network shares): a copy that refuses an
-            // existing target still never replaces another save.
-            error.clear();
-            std::filesystem::copy_file (nativePath (temp.getFile()), nativePath (target), std::filesystem::copy_options::none, error);
+            // existing target still never replaces another save. Any other failure left at most
+            // a part of this save's own copy, which goes.
+            error = presetDisk->copy (temp.getFile(), target);
+            if (! error && ! holdsExactly (target, bytes, root))
+                error = std::make_error_code (std::errc::io_error);
+            if (error && error != std::errc::file_exists)
+            {
+                target.deleteFile();
+                return {};
+            }
         }
         if (! error)
             return target;
@@ -141,19 +189,10 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
 
 bool VelkorProcessor::loadUserPreset (const juce::File& file)
 {
-    // Only a plain file is opened (a FIFO or a device would block or never end), only up to the
-    // cap is read, and the text passes the gate and is parsed on its own, so that it cannot make
-    // the parser open any other file.
-    std::error_code error;
-    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-    if (! std::filesystem::is_regular_file (path, error) || file.getSize() > (juce::int64) xmlgate::kMaxFileBytes)
-        return false;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
+    // The text passes the gate and is parsed on its own, so that it cannot make the parser open
+    // any other file.
     juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, (juce::int64) xmlgate::kMaxFileBytes + 1) > xmlgate::kMaxFileBytes)
+    if (! readPresetBytes (file, data))
         return false;
 
     const auto xml = xmlgate::parsePresetFile (data.getData(), data.getSize());

@@ -3,6 +3,7 @@
 #include "core/processor/BlockRenderer.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
+#include "core/processor/SoundNames.h"
 #include "core/processor/XmlGate.h"
 
 #include <cmath>
@@ -263,12 +264,12 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     if (const auto saved = finiteValue (state.getProperty ("preset")); saved && *saved >= 0.0 && *saved < (double) factoryPresets().size())
         program = (int) *saved;
 
-    juce::String name = (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString()).substring (0, kMaxNameLength);
+    auto name = soundnames::clean (nameOverride != nullptr ? *nameOverride : state.getProperty ("namn").toString(), kMaxNameLength);
     if (name.isEmpty())
         name = factoryPresets()[(size_t) program].name;
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
-        macros[k] = state.getProperty ("makronamn" + juce::String (k + 1)).toString().substring (0, kMaxNameLength);
+        macros[k] = soundnames::clean (state.getProperty ("makronamn" + juce::String (k + 1)).toString(), kMaxNameLength);
     // Names first, so a host told of the new program already reads the new sound's names.
     setPresetNames (name, macros);
     setProgram (program);

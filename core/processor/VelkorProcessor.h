@@ -2,6 +2,7 @@
 
 #include "core/engine/SynthEngine.h"
 #include "core/params/ParameterBinding.h"
+#include "core/processor/PresetDisk.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,6 +69,9 @@ public:
         a legal, confined file name; never overwriting). Returns the file, or {} when nothing was
         written. */
     juce::File saveUserPreset (const juce::String& typedName);
+
+    /** The file operations saves go through; tests put in one that fails part-way. */
+    std::unique_ptr<PresetDisk> presetDisk = std::make_unique<PresetDisk>();
 
     /** Applies a user preset file as one undo step; a file that cannot be read or is not a state
         of this instrument changes nothing and returns false. */

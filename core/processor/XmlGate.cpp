@@ -1,8 +1,12 @@
 #include "core/processor/XmlGate.h"
 
+#include "core/params/Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <unordered_set>
 
 // The walk below follows juce::XmlDocument step by step (where it skips blanks, comments and
 // processing instructions, how it reads names, attributes, references and closing tags), using the
@@ -14,24 +18,6 @@ namespace xmlgate
 namespace
 {
 using Text = juce::CharPointer_UTF8;
-
-/** Every lead byte followed by as many continuation bytes as it announces. Stepping over a cut
-    multi-byte character takes the announced count on trust, which can carry the parser, and the
-    walk below, past the end of the text; juce::CharPointer_UTF8::isValidString lets that through. */
-bool isWholeUtf8 (const char* text, size_t size)
-{
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = (uint8_t) text[i++];
-        const int continuations = lead < 0x80 ? 0 : lead < 0xc2 ? -1 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : lead < 0xf5 ? 3 : -1;
-        if (continuations < 0)
-            return false;
-        for (int k = 0; k < continuations; ++k, ++i)
-            if (i >= size || ((uint8_t) text[i] & 0xc0) != 0x80)
-                return false;
-    }
-    return true;
-}
 
 bool startsWith (Text p, const char* ascii)
 {
@@ -87,7 +73,9 @@ void skipName (Text& p)
 }
 
 /** Moves past one character reference at its '&'; false for any other than those the framework
-    writes, since the parser reads the others past quotes, markup and even the end of the text. */
+    writes, since the parser reads the others past quotes, markup and even the end of the text, and
+    for a number that is no character (nul, a surrogate, beyond U+10FFFF), which the parser would
+    put into the text as ill-formed UTF-8. */
 bool skipReference (Text& p)
 {
     ++p;
@@ -103,9 +91,17 @@ bool skipReference (Text& p)
     if (hex)
         ++p;
     int digits = 0;
-    for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : p.isDigit(); ++p)
-        ++digits;
+    uint64_t code = 0;
+    for (;; ++p, ++digits)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p) : (p.isDigit() ? (int) (*p - '0') : -1);
+        if (digit < 0)
+            break;
+        code = juce::jmin (code * (hex ? 16u : 10u) + (uint64_t) digit, (uint64_t) 0x110000);
+    }
     if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+        return false;
+    if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
         return false;
     ++p;
     return true;
@@ -137,6 +133,29 @@ bool skipQuoted (Text& p)
     }
 }
 
+/** The distinct element and attribute names met so far. The parser makes each attribute name, and
+    the tree made from the element each element name, an entry of the framework's global identifier
+    pool, whose every new entry costs more the larger it is and which is swept at most twice a
+    minute: a host restoring many states with many names each would slow to a crawl. */
+class Names
+{
+public:
+    /** False when the name is one more than kMaxNames. */
+    bool add (Text start, Text end)
+    {
+        std::string name (start.getAddress(), end.getAddress());
+        if (names.count (name) > 0)
+            return true;
+        if (names.size() >= (size_t) kMaxNames)
+            return false;
+        names.insert (std::move (name));
+        return true;
+    }
+
+private:
+    std::unordered_set<std::string> names;
+};
+
 enum class Tag
 {
     opens,  // the parser reads children next
@@ -145,20 +164,22 @@ enum class Tag
 };
 
 /** Reads a start tag after its '<'. */
-Tag readTag (Text& p)
+Tag readTag (Text& p, Names& names)
 {
-    const auto start = p;
+    auto start = p;
     skipName (p);
     if (p == start)
     {
         skipBlanks (p);
-        const auto afterBlanks = p;
+        start = p;
         skipName (p);
         // The parser ends the enclosing element here; counting one deeper instead is safe.
-        if (p == afterBlanks)
+        if (p == start)
             return Tag::opens;
     }
-    for (;;)
+    if (! names.add (start, p))
+        return Tag::refused;
+    for (int attributes = 0;; ++attributes)
     {
         skipBlanks (p);
         const auto c = *p;
@@ -174,7 +195,10 @@ Tag readTag (Text& p)
         }
         if (! isNameChar (c))
             return c == 0 ? Tag::opens : Tag::closed;
+        const auto name = p;
         skipName (p);
+        if (attributes >= kMaxAttributes || ! names.add (name, p))
+            return Tag::refused;
         skipBlanks (p);
         if (*p == 0)
             return Tag::opens;
@@ -192,13 +216,17 @@ Tag readTag (Text& p)
 bool admits (const juce::String& text)
 {
     // Counted in bytes: juce::String counts a text with a cut character only up to that character.
+    // Only well-formed UTF-8: the parser steps over a cut character by the count its first byte
+    // announces, past the end of the text, and a surrogate or a code point beyond U+10FFFF would
+    // reach a sound's name as ill-formed text.
     const auto bytes = std::strlen (text.toRawUTF8());
-    if (bytes > kMaxTextBytes || ! isWholeUtf8 (text.toRawUTF8(), bytes))
+    if (bytes > kMaxTextBytes || ! isValidUtf8 (text.toRawUTF8(), bytes))
         return false;
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return false;
 
     int depth = 0;
+    Names names;
     for (auto p = text.getCharPointer();;)
     {
         // Inside an element the parser steps back over a processing instruction to read the text
@@ -228,7 +256,7 @@ bool admits (const juce::String& text)
         {
             if (depth >= kMaxDepth)
                 return false;
-            switch (readTag (++p))
+            switch (readTag (++p, names))
             {
                 case Tag::opens: ++depth; break;
                 case Tag::closed: break;

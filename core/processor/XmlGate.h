@@ -26,9 +26,19 @@ constexpr size_t kMaxFileBytes = kMaxTextBytes + 3;
     applied. The parser's stack use grows with this depth only. */
 constexpr int kMaxDepth = 8;
 
-/** True when the text is valid UTF-8 no longer than kMaxTextBytes, holds no "<!DOCTYPE" or
-    "<!ENTITY", uses only the five predefined and the numeric character references, has no
-    processing instruction inside an element, and no element nests deeper than kMaxDepth. The depth
+/** A written state's root carries ten attributes and each PARAM two. Each attribute costs the
+    tree made from the element a search through the ones before it. */
+constexpr int kMaxAttributes = 64;
+
+/** A written state uses fourteen distinct element and attribute names; every new one enters the
+    framework's global identifier pool, so this bounds what one restore can add to it. */
+constexpr int kMaxNames = 256;
+
+/** True when the text is well-formed UTF-8 no longer than kMaxTextBytes, holds no "<!DOCTYPE" or
+    "<!ENTITY", uses only the five predefined and the numeric character references (of characters
+    only: no nul, surrogate or number beyond U+10FFFF), has no processing instruction inside an
+    element, no element nests deeper than kMaxDepth or has more than kMaxAttributes attributes,
+    and at most kMaxNames distinct element and attribute names occur. The depth
     is counted the way the framework's parser walks the text: comments, CDATA, "<?...?>" and quoted
     attribute values are skipped. */
 bool admits (const juce::String& text);

@@ -316,13 +316,13 @@ TEST_F (VelkorContentTest, CancelledPromptsAndUnusableNamesWriteNothing)
         int result;
         const char* name;
     };
-    const Case cases[] = { { 0, "Bra namn" }, { 1, "" }, { 1, "   " }, { 1, ".." }, { 1, "/" }, { 1, "CON" }, { 1, "\t\n" } };
+    const Case cases[] = { { 0, "Bra namn" }, { 1, "" }, { 1, "   " }, { 1, ".." }, { 1, "/" }, { 1, "CON" }, { 1, "\t\n" }, { 1, "\xe2\x80\x8b\xc2\xa0\xe3\x80\x80" } };
 
     for (const auto& c : cases)
     {
         auto* dialog = openSaveDialog();
         ASSERT_NE (dialog, nullptr);
-        dialog->getTextEditor ("namn")->setText (c.name);
+        dialog->getTextEditor ("namn")->setText (utf8 (c.name));
         dialog->exitModalState (c.result);
         pump();
 
@@ -453,6 +453,50 @@ TEST_F (VelkorContentTest, BrokenUserPresetFilesChangeNothing)
     EXPECT_EQ (processor.apvts.copyState().toXmlString(), state);
     EXPECT_EQ (processor.namesVersion.load(), version);
     EXPECT_EQ (processor.undoSnapshots.size(), steps);
+}
+
+TEST_F (VelkorContentTest, AUserPresetThatCannotBeReadSaysSoOnTheNameLine)
+{
+    const auto folder = VelkorProcessor::userPresetFolder();
+    folder.getChildFile ("1 trasig.velkor").replaceWithText ("<VELKOR><PARAM id=");
+    ASSERT_NE (processor.saveUserPreset ("2 hel"), juce::File());
+    content->refreshUserPresets();
+    const auto name = soundName();
+
+    content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (content->nameLine(), utf8 ("Kunde inte l\xc3\xa4sa ljudet."));
+    {
+        const ScopedLanguage english { true };
+        EXPECT_EQ (content->nameLine(), "Could not read the sound.");
+    }
+    EXPECT_EQ (soundName(), name);
+
+    content->userPresetBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (content->nameLine(), "2 hel");
+}
+
+// A name that comes with a state or a preset file's name shows, and is offered for saving,
+// without what hides or reorders text.
+TEST_F (VelkorContentTest, NamesFromOutsideShowWithoutHiddenOrReorderingCharacters)
+{
+    VelkorProcessor source;
+    source.setPresetNames (utf8 ("abc\xe2\x80\xae" "exe.txt\x07"), nullptr);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    content->timerCallback();
+    EXPECT_EQ (content->nameLine(), "abcexe.txt");
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("namn"), "abcexe.txt");
+    dialog->exitModalState (0);
+    pump();
+
+    const auto saved = processor.saveUserPreset ("x");
+    ASSERT_TRUE (saved.moveFileTo (saved.getSiblingFile (utf8 ("fil\xe2\x80\xae" "exe.txt.velkor"))));
+    content->refreshUserPresets();
+    ASSERT_EQ (content->userPresetBox.getNumItems(), 1);
+    EXPECT_EQ (content->userPresetBox.getItemText (0), "filexe.txt");
 }
 
 TEST_F (VelkorContentTest, MeterTurnsHotAboveNinetyFivePercentAndClampsItsPeak)

@@ -458,6 +458,23 @@ TEST_P (HostileTextTest, RefusesWhatCouldCrashOrFreezeTheParserAndAppliesTheRest
         manyReferences << juce::String::repeatedString ("&e" + juce::String (i) + ";", 50);
     }
 
+    // Names beyond those the state already has, on the root or on children a few at a time.
+    const auto rootAttributes = stateXml (source).getNumAttributes();
+    const auto names = [] (int count, int perElement) {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << (i % perElement == 0 ? (i == 0 ? "<y" : "/><y") : "") << " n" << i << "=\"\"";
+        return text + "/>";
+    };
+    const auto attributesNamed = [] (int count) {
+        juce::String text;
+        for (int i = 0; i < count; ++i)
+            text << "m" << i << "=\"\" ";
+        return text;
+    };
+    const int stateNames = 14; // VELKOR, PARAM, id, value, preset, namn, makronamn1..8
+    const auto inName = [&withRootAttribute] (const char* utf8Text) { return withRootAttribute ("namn=\"" + juce::String (juce::CharPointer_UTF8 (utf8Text)) + "\""); };
+
     struct Case
     {
         const char* what;
@@ -465,6 +482,17 @@ TEST_P (HostileTextTest, RefusesWhatCouldCrashOrFreezeTheParserAndAppliesTheRest
         bool applied;
     };
     const Case cases[] = {
+        { "a surrogate in the name", inName ("\xed\xa0\x80"), false },
+        { "a code point beyond U+10FFFF in the name", inName ("\xf4\x90\x80\x80"), false },
+        { "a reference to a surrogate in the name", inName ("&#xD800;"), false },
+        { "a reference beyond U+10FFFF in the name", inName ("&#x110000;"), false },
+        { "a reference to 0xFFFFFFFF in the name", inName ("&#xFFFFFFFF;"), false },
+        { "a twelve-digit reference in the name", inName ("&#999999999999;"), false },
+        { "the last code point in the name", inName ("\xf4\x8f\xbf\xbf&#x10FFFF;"), true },
+        { "one attribute too many on the root", withRootAttribute (attributesNamed (xmlgate::kMaxAttributes + 1 - rootAttributes)), false },
+        { "as many attributes as allowed on the root", withRootAttribute (attributesNamed (xmlgate::kMaxAttributes - rootAttributes)), true },
+        { "one name too many", withChildren (names (xmlgate::kMaxNames + 1 - stateNames - 1, 8)), false },
+        { "as many names as allowed", withChildren (names (xmlgate::kMaxNames - stateNames - 1, 8)), true },
         { "an entity that refers to itself", "<!DOCTYPE VELKOR [<!ENTITY a \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },
         { "an entity that refers to itself behind another character", "<!DOCTYPE VELKOR [<!ENTITY a \"&Xa;\">]>" + withRootAttribute ("x=\"&a;\""), false },
         { "an entity that refers to another that refers back", "<!DOCTYPE VELKOR [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>" + withRootAttribute ("x=\"&a;\""), false },

@@ -3,25 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 namespace
 {
 
-/** LC_NUMERIC set for the scope, as a host may set it; the previous setting comes back after. */
-class NumericLocale
+/** How a host may set its locale: the C library's numeric locale alone, or the C++ global locale
+    (which sets the C library's too). */
+enum class LocaleWay
+{
+    cLibrary,
+    cppGlobal
+};
+
+/** A locale set for the scope; the previous settings come back after. */
+class ScopedLocale
 {
 public:
-    explicit NumericLocale (const char* name)
-        : previous (std::setlocale (LC_NUMERIC, nullptr)), set (std::setlocale (LC_NUMERIC, name) != nullptr)
+    ScopedLocale (LocaleWay way, const char* name)
+        : previousC (std::setlocale (LC_ALL, nullptr)), previousCpp (std::locale())
     {
+        if (way == LocaleWay::cLibrary)
+        {
+            set = std::setlocale (LC_NUMERIC, name) != nullptr;
+            return;
+        }
+        try
+        {
+            std::locale::global (std::locale (name));
+            set = true;
+        }
+        catch (const std::runtime_error&)
+        {
+        }
     }
-    ~NumericLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
+    ~ScopedLocale()
+    {
+        std::locale::global (previousCpp);
+        std::setlocale (LC_ALL, previousC.c_str());
+    }
     bool isSet() const { return set; }
 
 private:
-    std::string previous;
-    bool set;
+    std::string previousC;
+    std::locale previousCpp;
+    bool set = false;
 };
 
 /** Every way a number crosses the plug-in's edge, read and written under the current locale. */
@@ -54,9 +82,10 @@ struct Readings
 
 } // namespace
 
-// A host that sets a decimal-comma locale (as Swedish systems do) gets the same sound from a
-// saved project and a user preset, the same value texts, the same values for typed text and the
-// same saved bytes as any other host.
+// A host that sets a decimal-comma locale (as Swedish systems do) for the C library gets the same
+// sound from a saved project and a user preset, the same value texts, the same values for typed
+// text and the same saved bytes as any other host; one that sets it as the C++ global locale
+// still gets the same sound from both.
 TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
 {
     VelkorProcessor source;
@@ -74,20 +103,30 @@ TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
 
     Readings classic;
     {
-        const NumericLocale c ("C");
+        const ScopedLocale c (LocaleWay::cLibrary, "C");
         classic = Readings::of (state, presetFile);
     }
     EXPECT_EQ (classic.restored, SoundSnapshot::of (source).values);
     EXPECT_EQ (classic.savedAgain, state);
 
+    for (auto way : { LocaleWay::cLibrary, LocaleWay::cppGlobal })
     {
-        const NumericLocale swedish ("sv_SE.UTF-8");
+        SCOPED_TRACE (way == LocaleWay::cLibrary ? "the C library's numeric locale" : "the C++ global locale");
+        const ScopedLocale swedish (way, "sv_SE.UTF-8");
         ASSERT_TRUE (swedish.isSet()) << "the sv_SE.UTF-8 locale is missing: scripts/setup.sh generates it";
         ASSERT_STREQ (std::localeconv()->decimal_point, ",");
+        if (way == LocaleWay::cppGlobal)
+        {
+            ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
+        }
 
         const auto comma = Readings::of (state, presetFile);
         EXPECT_EQ (comma.restored, classic.restored);
         EXPECT_EQ (comma.fromPresetFile, classic.fromPresetFile);
+        // The framework writes numbers through a stream that takes the C++ global locale (it sets
+        // the classic one on the buffer only), so under it only reading is the plug-in's own.
+        if (way == LocaleWay::cppGlobal)
+            continue;
         EXPECT_EQ (comma.savedAgain, state);
         EXPECT_EQ (comma.texts, classic.texts);
         EXPECT_EQ (comma.typedBack, classic.typedBack);

@@ -223,11 +223,12 @@ TEST (ProgramsTest, EmptyMacroNamesShowTheMacroNumber)
 namespace
 {
 
-/** The program changes a host hears of: the program current at each announcement, and whether
-    any came on a thread other than the message thread. */
+/** The program changes a host hears of: the program and the sound's name current at each
+    announcement, and whether any came on a thread other than the message thread. */
 struct ProgramListener final : juce::AudioProcessorListener
 {
     std::vector<int> programs;
+    std::vector<juce::String> names;
     bool offMessageThread = false;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -237,6 +238,9 @@ struct ProgramListener final : juce::AudioProcessorListener
             return;
         offMessageThread = offMessageThread || ! juce::MessageManager::existsAndIsCurrentThread();
         programs.push_back (processor->getCurrentProgram());
+        juce::String name, macros[8];
+        static_cast<VelkorProcessor*> (processor)->getNames (name, macros);
+        names.push_back (name);
     }
 };
 
@@ -281,9 +285,14 @@ TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
         SCOPED_TRACE (what);
         const int before = processor.getCurrentProgram();
         listener.programs.clear();
+        listener.names.clear();
         step();
         ASSERT_NE (processor.getCurrentProgram(), before) << "the step must change the program";
         EXPECT_EQ (listener.programs, std::vector<int> { processor.getCurrentProgram() });
+        // A host that reads the names when told finds the new sound's; spin marks the name of
+        // the program it announced afterwards.
+        const auto name = SoundSnapshot::of (processor).name;
+        EXPECT_EQ (listener.names, std::vector<juce::String> { name.upToLastOccurrenceOf (" (snurrad)", false, false) });
     }
 
     // A host that restores a project on a thread of its own hears of it on the message thread.

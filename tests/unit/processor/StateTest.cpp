@@ -303,6 +303,27 @@ TEST (StateTest, WellFormedDataIsAppliedByOneRule)
               paramElement (x, "a_det")->removeAttribute ("value");
           },
           [toDefaults] (VelkorProcessor& p, SoundSnapshot& e) { toDefaults (p, e, { "a_pos", "b_pos", "dl_ton", "f1_res", "f2_res", "brus", "a_det" }); } },
+        { "values with text after the number take the parameter's default",
+          [] (juce::XmlElement& x) {
+              setValueText (x, "poly", "5abc");
+              setValueText (x, "master", "-6.5dB");
+              setValueText (x, "dl_mix", "0.4 0.5");
+          },
+          [toDefaults] (VelkorProcessor& p, SoundSnapshot& e) { toDefaults (p, e, { "poly", "master", "dl_mix" }); } },
+        { "names lose what hides or reorders text",
+          [] (juce::XmlElement& x) {
+              x.setAttribute ("namn", utf8 ("abc\xe2\x80\xae" "exe.txt\x01"));
+              x.setAttribute ("makronamn4", utf8 ("\xe2\x81\xa6M4\xe2\x81\xa9\xc2\x9b"));
+              x.setAttribute ("makronamn5", utf8 ("\xe2\x80\x8b\xc2\xa0"));
+          },
+          [] (VelkorProcessor&, SoundSnapshot& e) {
+              e.name = "abcexe.txt";
+              e.macroNames[3] = "M4";
+              e.macroNames[4] = "MAKRO 5";
+          } },
+        { "a sound name with nothing to show is the program's name",
+          [] (juce::XmlElement& x) { x.setAttribute ("namn", utf8 ("\xe2\x80\x8b\xe3\x80\x80\xe2\x80\xae")); },
+          [] (VelkorProcessor&, SoundSnapshot& e) { e.name = factoryPresets()[1].name; } },
         { "unknown parameter ids are ignored",
           [] (juce::XmlElement& x) {
               x.createNewChildElement ("PARAM")->setAttribute ("id", "bogus");

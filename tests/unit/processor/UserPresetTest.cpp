@@ -1,15 +1,19 @@
 #include "core/params/Utf8.h"
+#include "core/processor/PresetDisk.h"
 #include "core/processor/XmlGate.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <set>
 #include <thread>
 
 #if ! JUCE_WINDOWS
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +80,8 @@ std::string escaped (const char* text)
             return ::testing::AssertionFailure() << "direction override in \"" << stem << "\"";
     if (stem.endsWithChar ('.') || stem.endsWithChar (' '))
         return ::testing::AssertionFailure() << "trailing dot or blank in \"" << stem << "\"";
+    if (stem.startsWithChar ('.'))
+        return ::testing::AssertionFailure() << "hidden file \"" << stem << "\"";
 
     const auto device = stem.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
     juce::StringArray reserved { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
@@ -237,6 +243,18 @@ TEST_F (UserPresetTest, TypedNamesBecomeLegalFilesInsideTheFolderOrNothing)
         { "\xff name", nullptr },
         { "surrogate \xed\xa0\x80", nullptr },
         { "overlong \xc0\xaf", nullptr },
+        // Nothing that shows: refused like an empty name.
+        { "\xe2\x80\x8b", nullptr },
+        { "\xe2\x80\x8f", nullptr },
+        { "\xc2\xa0", nullptr },
+        { "\xe3\x80\x80", nullptr },
+        { "\xe2\x80\x8b\xc2\xa0 \xe3\x80\x80\xe2\x80\x8f\xef\xbb\xbf\xe2\xa0\x80\xe2\x81\xa0", nullptr },
+        { "\xe2\x80\x8b" "a", "\xe2\x80\x8b" "a" },
+        // A leading dot would hide the file.
+        { ".dold", "dold" },
+        { "...dolt", "dolt" },
+        { ". gomd", "gomd" },
+        { ".\xe2\x80\x8b", nullptr },
     };
 
     VelkorProcessor processor;
@@ -415,4 +433,226 @@ TEST_F (UserPresetTest, ASaveThatCannotWriteReportsNothingSaved)
     VelkorProcessor processor;
     EXPECT_EQ (processor.saveUserPreset ("x"), juce::File());
     EXPECT_EQ (entriesBelow (company).size(), 1u);
+}
+
+namespace
+{
+/** A disk that fails as a nearly full one, one whose flush reports an error or one without hard
+    links does. What it writes goes to the real disk. */
+struct FailingDisk final : PresetDisk
+{
+    enum class Write
+    {
+        whole,
+        cutSilently, // what the framework's stream does on a full disk
+        flushFails
+    };
+    enum class Copy
+    {
+        whole,
+        cutWithError,
+        emptyWithError,
+        cutSilently
+    };
+    static constexpr size_t kRoom = 4096; // bytes left on the disk
+
+    FailingDisk (Write w, bool l, Copy c) : writing (w), links (l), copying (c) {}
+
+    bool write (const juce::File& file, const void* data, size_t size) override
+    {
+        const bool written = PresetDisk::write (file, data, writing == Write::cutSilently ? std::min (size, kRoom) : size);
+        return writing == Write::flushFails ? false : written;
+    }
+
+    std::error_code link (const juce::File& from, const juce::File& to) override
+    {
+        return links ? PresetDisk::link (from, to) : std::make_error_code (std::errc::operation_not_permitted);
+    }
+
+    std::error_code copy (const juce::File& from, const juce::File& to) override
+    {
+        if (copying == Copy::whole || to.exists())
+            return PresetDisk::copy (from, to);
+        juce::MemoryBlock bytes;
+        from.loadFileAsData (bytes);
+        juce::FileOutputStream out (to);
+        out.write (bytes.getData(), copying == Copy::emptyWithError ? 0 : std::min (bytes.getSize(), kRoom));
+        return copying == Copy::cutSilently ? std::error_code() : std::make_error_code (std::errc::no_space_on_device);
+    }
+
+    Write writing;
+    bool links;
+    Copy copying;
+};
+} // namespace
+
+// Whatever fails part-way, the save reports nothing saved and leaves nothing behind, and an
+// earlier preset of the same name keeps its bytes; a save that goes through without links is
+// numbered like any other.
+TEST_F (UserPresetTest, ASaveIsAllOrNothing)
+{
+    using W = FailingDisk::Write;
+    using C = FailingDisk::Copy;
+    struct Case
+    {
+        const char* what;
+        W writing;
+        bool links;
+        C copying;
+        bool saves;
+    };
+    const Case cases[] = {
+        { "a whole write, linked into place", W::whole, true, C::whole, true },
+        { "a write cut short that the stream does not report", W::cutSilently, true, C::whole, false },
+        { "a flush that reports an error", W::flushFails, true, C::whole, false },
+        { "no links: a whole copy", W::whole, false, C::whole, true },
+        { "no links: a copy cut short that reports it", W::whole, false, C::cutWithError, false },
+        { "no links: a copy that leaves an empty file and reports it", W::whole, false, C::emptyWithError, false },
+        { "no links: a copy cut short that does not report it", W::whole, false, C::cutSilently, false },
+        { "no links: a write cut short", W::cutSilently, false, C::whole, false },
+    };
+
+    VelkorProcessor earlier;
+    earlier.loadFactoryPreset (30);
+    const auto folder = VelkorProcessor::userPresetFolder();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.deleteRecursively());
+        const auto existing = earlier.saveUserPreset ("x");
+        ASSERT_EQ (existing, folder.getChildFile ("x.velkor"));
+        const auto existingText = existing.loadFileAsString();
+
+        VelkorProcessor processor;
+        processor.loadFactoryPreset (120);
+        processor.presetDisk = std::make_unique<FailingDisk> (c.writing, c.links, c.copying);
+        const auto before = entriesBelow (music);
+        const auto file = processor.saveUserPreset ("x");
+        const auto created = added (before, entriesBelow (music));
+
+        EXPECT_EQ (existing.loadFileAsString(), existingText);
+        if (! c.saves)
+        {
+            EXPECT_EQ (file, juce::File());
+            EXPECT_TRUE (created.empty()) << created.front();
+            continue;
+        }
+        EXPECT_EQ (file, folder.getChildFile ("x 2.velkor"));
+        EXPECT_EQ (created, std::vector<juce::String> { file.getFullPathName() });
+        VelkorProcessor loaded;
+        ASSERT_TRUE (loaded.loadUserPreset (file));
+        EXPECT_TRUE (sameValues (SoundSnapshot::of (processor), SoundSnapshot::of (loaded)));
+    }
+}
+
+#if ! JUCE_WINDOWS
+namespace
+{
+/** The process may write files of at most this many bytes, as if the disk had that much room:
+    write() then takes part of what it is given, with no error. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        set = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+    bool isSet() const { return set; }
+
+private:
+    rlimit previous {};
+    bool set = false;
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+// The same on the real disk, with its room taken by the process's file size limit.
+TEST_F (UserPresetTest, ASaveCutShortByAFullDiskReportsNothingSaved)
+{
+    VelkorProcessor processor;
+    processor.loadFactoryPreset (120);
+    VelkorProcessor::userPresetFolder();
+    const auto before = entriesBelow (music);
+    juce::File file;
+    {
+        const ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.isSet());
+        file = processor.saveUserPreset ("x");
+    }
+    EXPECT_EQ (file, juce::File());
+    const auto created = added (before, entriesBelow (music));
+    EXPECT_TRUE (created.empty()) << created.front();
+
+    EXPECT_NE (processor.saveUserPreset ("x"), juce::File()) << "with room again";
+}
+#endif
+
+// Hidden files left by saves that were killed part-way go when the folder is next listed or saved
+// into, once they are a minute old; nothing else is touched.
+TEST_F (UserPresetTest, LeftoversOfKilledSavesGoOnceTheyAreAMinuteOld)
+{
+    const auto folder = VelkorProcessor::userPresetFolder();
+    struct Entry
+    {
+        const char* name;
+        int ageSeconds;
+        bool stays;
+    };
+    const Entry entries[] = {
+        { ".saving-6f1c2a9e-0b7d-4c1e-9a55-2d1e8f3b7c40.tmp", 120, false },
+        { ".saving-6f1c2a9e_temp5a3f.tmp", 3600, false },
+        { ".saving-still-running.tmp", 30, true },
+        { ".saving-x.velkor", 3600, true },
+        { "gammal.velkor", 3600, true },
+        { "anteckning.tmp", 3600, true },
+    };
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        { "listed", [] { VelkorProcessor::listUserPresets(); } },
+        { "saved into", [] { EXPECT_NE (VelkorProcessor().saveUserPreset ("ny"), juce::File()); } },
+    };
+    for (const auto& [what, use] : uses)
+    {
+        SCOPED_TRACE (what);
+        for (const auto& e : entries)
+        {
+            const auto file = folder.getChildFile (e.name);
+            ASSERT_TRUE (file.replaceWithText ("<VELKOR/>"));
+            ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (e.ageSeconds)));
+        }
+        use();
+        for (const auto& e : entries)
+            EXPECT_EQ (folder.getChildFile (e.name).existsAsFile(), e.stays) << e.name;
+    }
+}
+
+// A preset file's name is shown as the sound's name without what hides or reorders text.
+TEST_F (UserPresetTest, AFileNameBecomesTheSoundNameWithoutHiddenOrReorderingCharacters)
+{
+    VelkorProcessor source;
+    const auto saved = source.saveUserPreset ("x");
+    ASSERT_NE (saved, juce::File());
+    const auto folder = VelkorProcessor::userPresetFolder();
+    const std::pair<const char*, const char*> cases[] = {
+        { "abc\xe2\x80\xae" "exe.txt", "abcexe.txt" },
+        { "\xe2\x81\xa6" "v\xc3\xa4nster\xe2\x81\xa9\x7f", "v\xc3\xa4nster" },
+        { "\xe2\x80\xae\xc2\x85", nullptr }, // nothing left: the program's name
+    };
+    for (const auto& [fileName, shown] : cases)
+    {
+        SCOPED_TRACE (escaped (fileName));
+        const auto file = folder.getChildFile (utf8 (fileName) + ".velkor");
+        ASSERT_TRUE (saved.copyFileTo (file));
+        VelkorProcessor processor;
+        ASSERT_TRUE (processor.loadUserPreset (file));
+        EXPECT_EQ (SoundSnapshot::of (processor).name, shown != nullptr ? utf8 (shown) : factoryPresets()[0].name);
+    }
 }

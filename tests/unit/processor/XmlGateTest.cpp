@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 
@@ -27,6 +29,38 @@ juce::String writtenState (bool worst = false)
     processor.getStateInformation (data);
     return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize())->toString();
 }
+
+/** Attributes named prefix + first, prefix + (first + 1), ... with empty values. */
+juce::String attributes (int first, int count, const char* prefix = "a")
+{
+    juce::String text;
+    for (int i = first; i < first + count; ++i)
+        text << " " << prefix << i << "=\"\"";
+    return text;
+}
+
+/** The names the parser made of an element and its descendants, and the most attributes one of
+    them has. */
+struct NamesParsed
+{
+    std::set<juce::String> names;
+    int mostAttributes = 0;
+
+    explicit NamesParsed (const juce::XmlElement& root) { add (root); }
+
+private:
+    void add (const juce::XmlElement& e)
+    {
+        if (e.isTextElement())
+            return;
+        names.insert (e.getTagName());
+        mostAttributes = juce::jmax (mostAttributes, e.getNumAttributes());
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            names.insert (e.getAttributeName (i));
+        for (auto* child : e.getChildIterator())
+            add (*child);
+    }
+};
 
 } // namespace
 
@@ -113,8 +147,139 @@ TEST (XmlGateTest, AWrittenStateIsAdmittedFarBelowTheLimits)
     const auto state = writtenState();
     EXPECT_TRUE (xmlgate::admits (state));
 
+    const NamesParsed parsed (*juce::parseXML (worst));
+    EXPECT_LE (parsed.mostAttributes * 4, xmlgate::kMaxAttributes);
+    EXPECT_LE ((int) parsed.names.size() * 8, xmlgate::kMaxNames);
+
     const auto comment = [] (size_t bytes) { return "<!--" + juce::String::repeatedString (" ", (int) bytes - 7) + "-->"; };
     const auto room = xmlgate::kMaxTextBytes - state.getNumBytesAsUTF8();
     EXPECT_TRUE (xmlgate::admits (state + comment (room)));
     EXPECT_FALSE (xmlgate::admits (state + comment (room + 1)));
+}
+
+// Bytes or references that are no character would reach a sound's name as ill-formed UTF-8.
+TEST (XmlGateTest, AdmitsCharactersOnly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool admitted;
+    };
+    const Case cases[] = {
+        { "the last character before the surrogates", "\xed\x9f\xbf", true },
+        { "a surrogate", "\xed\xa0\x80", false },
+        { "the last surrogate", "\xed\xbf\xbf", false },
+        { "the first character after the surrogates", "\xee\x80\x80", true },
+        { "the last character", "\xf4\x8f\xbf\xbf", true },
+        { "beyond the last character", "\xf4\x90\x80\x80", false },
+        { "an overlong form", "\xe0\x80\xaf", false },
+        { "a reference to the last character before the surrogates", "&#xD7FF;", true },
+        { "a reference to a surrogate", "&#xD800;", false },
+        { "a reference to the last surrogate", "&#xdfff;", false },
+        { "a decimal reference to a surrogate", "&#55296;", false },
+        { "a reference to the first character after the surrogates", "&#xE000;", true },
+        { "a reference to the last character", "&#x10FFFF;", true },
+        { "a decimal reference to the last character", "&#1114111;", true },
+        { "a reference beyond the last character", "&#x110000;", false },
+        { "a decimal reference beyond the last character", "&#1114112;", false },
+        { "the largest eight-digit reference", "&#xFFFFFFFF;", false },
+        { "a twelve-digit decimal reference", "&#999999999999;", false },
+        { "a twelve-digit decimal reference that wraps round to 'A' in 32 bits", "&#004294967361;", false },
+        { "a reference to nul", "&#0;", false },
+        { "a hexadecimal reference to nul", "&#x00;", false },
+        { "a reference with leading zeros", "&#x0000041;", true },
+        { "a control character, as the framework writes it", "&#1;", true },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String inner (juce::CharPointer_UTF8 (c.text));
+        EXPECT_EQ (xmlgate::admits ("<r a=\"" + inner + "\"/>"), c.admitted) << "in a value: " << c.what;
+        EXPECT_EQ (xmlgate::admits ("<r>" + inner + "</r>"), c.admitted) << "in text: " << c.what;
+    }
+}
+
+// Every attribute name, and every element name once the tree is made, enters the framework's
+// global identifier pool: a text may bring only a few, however it spreads them.
+TEST (XmlGateTest, BoundsAttributesPerElementAndDistinctNames)
+{
+    using xmlgate::kMaxAttributes;
+    using xmlgate::kMaxNames;
+    const auto children = [] (int names, int perChild, const char* prefix = "a") {
+        juce::String text;
+        for (int first = 0; first < names; first += perChild)
+            text << "<c" << attributes (first, juce::jmin (perChild, names - first), prefix) << "/>";
+        return text;
+    };
+    juce::String elementNames;
+    for (int i = 0; i < kMaxNames - 1; ++i)
+        elementNames << "<e" << i << "/>";
+
+    const std::pair<const char*, juce::String> admitted[] = {
+        { "as many attributes as allowed", "<r" + attributes (0, kMaxAttributes) + "/>" },
+        { "as many names as allowed, a few to an element", "<r>" + children (kMaxNames - 2, 5) + "</r>" },
+        { "as many element names as allowed", "<r>" + elementNames + "</r>" },
+        { "any number of attributes of a few names", "<r>" + juce::String::repeatedString ("<c" + attributes (0, 10) + "/>", 2000) + "</r>" },
+        { "names in comments, CDATA, text and values",
+          "<r>" + juce::String::repeatedString ("<!-- <x" + attributes (0, 10) + "/> -->", 100) + "<![CDATA[<y" + attributes (0, 300) + "/>]]>"
+              + "text" + attributes (0, 300) + "<c v=\"<z" + attributes (0, 300).replace ("\"", "'") + "/>\"/></r>" },
+    };
+    const std::pair<const char*, juce::String> refused[] = {
+        { "one attribute too many", "<r" + attributes (0, kMaxAttributes + 1) + "/>" },
+        { "one attribute too many, all of one name", "<r" + juce::String::repeatedString (" a=\"\"", kMaxAttributes + 1) + "/>" },
+        { "one attribute name too many", "<r>" + children (kMaxNames - 1, 5) + "</r>" },
+        { "one element name too many", "<r>" + elementNames + "<e" + juce::String (kMaxNames) + "/></r>" },
+        { "one name too many behind a comment in the tag", "<r>" + children (kMaxNames - 2, 5) + "<c <!-- x --> z=\"\"/></r>" },
+        { "twenty-five thousand attribute names, under the size cap", "<r" + attributes (0, 25000) + "/>" },
+    };
+    ASSERT_LT (refused[5].second.getNumBytesAsUTF8(), xmlgate::kMaxTextBytes);
+    for (const auto& [what, text] : admitted)
+    {
+        EXPECT_TRUE (xmlgate::admits (text)) << what;
+        if (const auto xml = juce::parseXML (text))
+        {
+            const NamesParsed parsed (*xml);
+            EXPECT_LE ((int) parsed.names.size(), kMaxNames) << what;
+            EXPECT_LE (parsed.mostAttributes, kMaxAttributes) << what;
+        }
+    }
+    for (const auto& [what, text] : refused)
+        EXPECT_FALSE (xmlgate::admits (text)) << what;
+}
+
+// Whatever the gate lets through, the parser reads with no element holding more attributes and no
+// more distinct names than the gate allows: the two find names in the same places.
+TEST (XmlGateTest, WhatItAdmitsParsesWithinItsNameLimits)
+{
+    const char* junk[] = { "\"", "'", "/>", ">", "<", "</c>", "<!--", "-->", "<?", "?>", "<![CDATA[", "]]>", " ", "=", "t", "&amp;" };
+    juce::Random random (20261214);
+    int admittedAndParsed = 0;
+    size_t mostNames = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        juce::String text ("<r>");
+        for (int k = 20 + random.nextInt (300); --k >= 0;)
+        {
+            const auto roll = random.nextInt (100);
+            if (roll < 96)
+                text << "<c" << attributes (random.nextInt (400), random.nextInt (6)) << (random.nextBool() ? "/>" : "></c>");
+            else if (roll < 98)
+                text << (random.nextBool() ? " a" : "<e") << random.nextInt (400) << (random.nextBool() ? "=\"" : "");
+            else
+                text << junk[random.nextInt ((int) std::size (junk))];
+        }
+        text << "</r>";
+        if (! xmlgate::admits (text))
+            continue;
+        if (const auto xml = juce::parseXML (text))
+        {
+            ++admittedAndParsed;
+            const NamesParsed parsed (*xml);
+            ASSERT_LE ((int) parsed.names.size(), xmlgate::kMaxNames) << text;
+            ASSERT_LE (parsed.mostAttributes, xmlgate::kMaxAttributes) << text;
+            mostNames = std::max (mostNames, parsed.names.size());
+        }
+    }
+    EXPECT_GT (admittedAndParsed, 100);
+    EXPECT_GT (mostNames, (size_t) xmlgate::kMaxNames / 2) << "the texts must come near the limit";
 }
