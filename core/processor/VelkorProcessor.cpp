@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 
 VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
