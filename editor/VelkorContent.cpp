@@ -69,7 +69,7 @@ VelkorContent::VelkorContent (VelkorProcessor& processorToUse)
     undoButton.setButtonText (utf8 ("\xc3\x85NGRA"));
     undoButton.setTooltip (tr (utf8 ("Tillbaka till hur det var f\xc3\xb6re senaste slumpen, SNURRA eller presetet.")));
     undoButton.onClick = [this] { processor.undo(); };
-    undoButton.setEnabled (! processor.undoSnapshots.empty());
+    undoButton.setEnabled (processor.getUndoDepth() > 0);
     addAndMakeVisible (randomizeAllButton);
     addAndMakeVisible (undoButton);
 
@@ -220,7 +220,7 @@ void VelkorContent::timerCallback()
         repaint();
     }
 
-    undoButton.setEnabled (! processor.undoSnapshots.empty());
+    undoButton.setEnabled (processor.getUndoDepth() > 0);
 
     if (failureShown != showsFailure())
     {

@@ -197,6 +197,7 @@ void VelkorProcessor::randomizeSection (const juce::String& section)
     if (! everything && std::none_of (std::begin (kSections), std::end (kSections), [&] (const char* s) { return section == s; }))
         return;
 
+    const SoundChange change (*this);
     pushUndoSnapshot();
     Draw draw { *this, random };
     for (auto* name : kSections)
@@ -208,10 +209,15 @@ void VelkorProcessor::randomizeSection (const juce::String& section)
     setPresetNames (withSuffixOnce (name, " (slump)"), macros);
 }
 
-void VelkorProcessor::setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
+void VelkorProcessor::setRandomSeed (juce::int64 seed)
+{
+    const SoundChange change (*this);
+    random.setSeed (seed);
+}
 
 void VelkorProcessor::spin()
 {
+    const SoundChange change (*this);
     pushUndoSnapshot();
     loadFactoryPreset (random.nextInt (getNumPrograms()), false);
 

@@ -196,6 +196,7 @@ bool VelkorProcessor::loadUserPreset (const juce::File& file)
         return false;
 
     const auto xml = xmlgate::parsePresetFile (data.getData(), data.getSize());
+    const SoundChange change (*this);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 

@@ -10,14 +10,40 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "VELKOR", createParameterLayout())
 {
     bindParameters (parameterBinding, apvts);
+
+    // The tree's own timer copies parameter values into the tree several times a second. This
+    // processor reads the tree's values only through copyState, which copies them itself, and each
+    // tick is a message posted to the host's run loop, where a host deleting the instance may find
+    // it still queued.
+    static_assert (std::is_base_of_v<juce::Timer, juce::AudioProcessorValueTreeState>);
+    ((juce::Timer&) apvts).stopTimer();
+
     loadFactoryPreset (0);
     undoSnapshots.clear();
+    undoDepth = 0;
+}
+
+VelkorProcessor::SoundChange::SoundChange (VelkorProcessor& processorToLock)
+    : processor (processorToLock)
+{
+    processor.soundLock.enter();
+    ++processor.soundChangeDepth;
+}
+
+VelkorProcessor::SoundChange::~SoundChange()
+{
+    const bool announce = --processor.soundChangeDepth == 0 && std::exchange (processor.programUnannounced, false);
+    processor.soundLock.exit();
+    if (announce)
+        processor.programAnnouncer.announce();
 }
 
 void VelkorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -70,6 +96,7 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
     const auto& presets = factoryPresets();
     if (index < 0 || index >= (int) presets.size())
         return;
+    const SoundChange change (*this);
     if (withUndoSnapshot)
         pushUndoSnapshot();
     resetAllParametersToDefault();
@@ -82,25 +109,30 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
 
 void VelkorProcessor::setProgram (int index)
 {
+    jassert (soundChangeDepth > 0);
     if (currentProgram.exchange (index) != index)
-        programAnnouncer.announce();
+        programUnannounced = true;
+}
+
+VelkorProcessor::ProgramAnnouncer::~ProgramAnnouncer()
+{
+    const juce::ScopedLock lock (timerLock);
+    stopTimer();
 }
 
 void VelkorProcessor::ProgramAnnouncer::announce()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
     {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
+        const juce::ScopedLock lock (timerLock);
+        if (! isTimerRunning())
+            startTimer (kDelayMs);
+        return;
     }
-    else
     {
-        triggerAsyncUpdate();
+        const juce::ScopedLock lock (timerLock);
+        stopTimer();
     }
-}
-
-void VelkorProcessor::ProgramAnnouncer::handleAsyncUpdate()
-{
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
@@ -150,6 +182,7 @@ void VelkorProcessor::getNames (juce::String& name, juce::String (&macros)[8]) c
 
 juce::ValueTree VelkorProcessor::stateWithNames()
 {
+    const SoundChange change (*this); // the values, program and names of one sound, not of two
     auto state = apvts.copyState();
     state.setProperty ("preset", currentProgram.load(), nullptr);
     juce::String name, macros[8];
@@ -162,18 +195,22 @@ juce::ValueTree VelkorProcessor::stateWithNames()
 
 void VelkorProcessor::pushUndoSnapshot()
 {
+    const SoundChange change (*this);
     // A snapshot carries the program and the names too, so undo brings back the whole sound.
     undoSnapshots.push_back (stateWithNames());
     if ((int) undoSnapshots.size() > kMaxUndoSnapshots)
         undoSnapshots.erase (undoSnapshots.begin());
+    undoDepth = (int) undoSnapshots.size();
 }
 
 void VelkorProcessor::undo()
 {
+    const SoundChange change (*this);
     if (undoSnapshots.empty())
         return;
     const auto snapshot = undoSnapshots.back();
     undoSnapshots.pop_back();
+    undoDepth = (int) undoSnapshots.size();
     applyState (snapshot, nullptr);
 }
 
@@ -190,8 +227,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
     if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
-        if (xml->getTagName() == apvts.state.getType().toString())
-            applyState (juce::ValueTree::fromXml (*xml), nullptr);
+        applyState (juce::ValueTree::fromXml (*xml), nullptr);
 }
 
 namespace
@@ -219,6 +255,7 @@ std::optional<double> finiteValue (const juce::var& v)
 
 bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::String* nameOverride)
 {
+    const SoundChange change (*this);
     if (! state.hasType (apvts.state.getType()))
         return false;
 

@@ -11,7 +11,13 @@
 
 /** The object a host (or the standalone shell) talks to. On the audio thread it turns each block
     and its MIDI into engine calls; on the message thread it answers the host and owns the sound's
-    names, programs and undo snapshots. */
+    names, programs and undo snapshots.
+
+    A host may restore a state or change the program on a thread of its own while the user works
+    the editor: every operation that replaces the sound or touches the undo list (state restore and
+    save, program change, undo, spin, randomize, user preset load and save) holds soundLock for its
+    whole length, so they run one after another on any threads. The audio thread never takes it:
+    it reads parameters through their atomic raw values. */
 class VelkorProcessor : public juce::AudioProcessor
 {
 public:
@@ -49,6 +55,9 @@ public:
     void resetAllParametersToDefault();
     void setPresetNames (const juce::String& name, const juce::String* newMacroNames);
     void pushUndoSnapshot();
+
+    /** How many steps undo can take back; any thread (the editor polls it). */
+    int getUndoDepth() const noexcept { return undoDepth.load(); }
 
     /** Takes the latest snapshot back: parameters, program, sound and macro names. */
     void undo();
@@ -88,7 +97,6 @@ public:
     SynthEngine engine;
     std::atomic<int> currentProgram { 0 };
     std::atomic<int> namesVersion { 0 };
-    std::vector<juce::ValueTree> undoSnapshots;
 
     static constexpr int kMaxUndoSnapshots = 24;
 
@@ -107,22 +115,56 @@ public:
     juce::String presetName;    // guarded by namesLock
 
 private:
+    /** Holds soundLock for one operation that replaces the sound or touches the undo list. The host
+        hears of a changed program when the outermost one ends, after the lock is let go, so that a
+        host calling back from the announcement finds the sound settled, names included. */
+    class SoundChange
+    {
+    public:
+        explicit SoundChange (VelkorProcessor& processorToLock);
+        ~SoundChange();
+
+    private:
+        VelkorProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE (SoundChange)
+    };
+
+    juce::CriticalSection soundLock;
+    std::vector<juce::ValueTree> undoSnapshots; // guarded by soundLock
+    std::atomic<int> undoDepth { 0 };           // undoSnapshots.size(), for readers without the lock
+    int soundChangeDepth = 0;                   // guarded by soundLock
+    bool programUnannounced = false;            // guarded by soundLock
+
     void loadFactoryPreset (int index, bool withUndoSnapshot);
     void setProgram (int index);
     juce::ValueTree stateWithNames();
     bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
 
-    juce::Random random;
+    juce::Random random; // guarded by soundLock
     double ownPpq = 0.0; // audio thread: where the song position runs on when the host gives none
 
     /** Tells the host that the program changed, always from the message thread: a host may
-        restore a state or change the program on a thread of its own. */
-    struct ProgramAnnouncer final : juce::AsyncUpdater
+        restore a state or change the program on a thread of its own. Such a change is announced
+        by a timer a little later, not by a message posted there and then: a host that deletes the
+        instance right after its own change, as validators do, would otherwise find a message of
+        this plug-in queued on its run loop at the deletion, and the processor's end stops the
+        timer before it fires. */
+    class ProgramAnnouncer final : private juce::Timer
     {
+    public:
         explicit ProgramAnnouncer (VelkorProcessor& p) : processor (p) {}
+        ~ProgramAnnouncer() override;
         void announce();
-        void handleAsyncUpdate() override;
+
+        /** The framework's timer thread counts a new timer's interval from its own last wake-up,
+            up to 100 ms before: this leaves at least 50 ms. */
+        static constexpr int kDelayMs = 150;
+
+    private:
+        void timerCallback() override { announce(); }
+
         VelkorProcessor& processor;
+        juce::CriticalSection timerLock; // the timer is started from any thread
     };
     ProgramAnnouncer programAnnouncer { *this }; // last: no announcement outlives the processor
 

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
+
+#include <poll.h>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -216,4 +221,68 @@ TEST (HostStressTest, EditorOpensAndClosesWhileAudioRenders)
     done = true;
     audio.join();
     EXPECT_TRUE (result);
+}
+
+// A validator works an instance from a thread of its own and then asks the message thread to
+// delete it. The host's run loop serves the plug-in's file descriptors in the same pass as that
+// request, after it, and deleting the last instance frees the run loop: anything the plug-in has
+// queued when the deletion starts is read through freed memory.
+TEST (HostStressTest, InstancesDeletedRightAfterHostThreadChangesLeaveNothingPending)
+{
+    constexpr int kRounds = 200;
+    const uint32_t seed = sweepSeed (4100u);
+    SCOPED_TRACE (seedTrace (seed));
+
+    const auto hostFds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    // Kept loaded between rounds, so that each round does not load the bundle anew.
+    auto keeper = std::make_unique<HostedPlugin> (48000.0, 256);
+    std::vector<int> pluginFds;
+    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        if (std::find (hostFds.begin(), hostFds.end(), fd) == hostFds.end())
+            pluginFds.push_back (fd);
+    ASSERT_FALSE (pluginFds.empty()) << "the plug-in serves its messages through the host's run loop";
+
+    std::vector<juce::MemoryBlock> states;
+    for (int program : { 8, 150, 296 })
+    {
+        (*keeper)->setCurrentProgram (program);
+        states.push_back (keeper->pluginState());
+    }
+
+    auto r = caseRandom (seed, 0);
+    std::vector<int> pendingAtDeletion;
+    auto changeOnAHostThreadThenDelete = [&] (std::unique_ptr<HostedPlugin>& plugin, int round) {
+        const auto& state = states[(size_t) r.nextInt ((int) states.size())];
+        const int program = r.nextInt ((*plugin)->getNumPrograms());
+        std::atomic<bool> deleted { false };
+        // The framework's host takes the message manager's lock around a state restore from
+        // another thread.
+        std::thread host ([&] {
+            (*plugin)->setCurrentProgram (program);
+            plugin->setPluginState (state);
+            juce::MessageManager::callAsync ([&] {
+                std::vector<pollfd> polled;
+                for (int fd : pluginFds)
+                    polled.push_back ({ fd, POLLIN, 0 });
+                if (poll (polled.data(), (nfds_t) polled.size(), 0) > 0)
+                    pendingAtDeletion.push_back (round);
+                plugin.reset();
+                deleted = true;
+            });
+        });
+        while (! deleted)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        host.join();
+    };
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        auto plugin = std::make_unique<HostedPlugin> (48000.0, 256);
+        changeOnAHostThreadThenDelete (plugin, round);
+    }
+    changeOnAHostThreadThenDelete (keeper, kRounds); // the last instance: this frees the run loop
+
+    EXPECT_TRUE (pendingAtDeletion.empty()) << pendingAtDeletion.size() << " of " << kRounds + 1
+                                            << " deletions found a message of the plug-in queued, the first in round "
+                                            << pendingAtDeletion.front();
 }

@@ -65,10 +65,10 @@ TEST_F (PageTest, TooltipsAreSetOnlyWhenGivenAndDiceTooltipsAreTranslatedWhole)
 TEST_F (PageTest, DieRandomizesItsSectionAsOneUndoStep)
 {
     page.addDice (page.addCard ("KAMMARE A", {}), "a", palette::accent);
-    const auto stepsBefore = processor.undoSnapshots.size();
+    const auto stepsBefore = processor.getUndoDepth();
 
     lastDie()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
-    EXPECT_EQ (processor.undoSnapshots.size(), stepsBefore + 1);
+    EXPECT_EQ (processor.getUndoDepth(), stepsBefore + 1);
 }

@@ -142,7 +142,7 @@ TEST_F (VelkorContentTest, ChoosingACategoryListsItsPresetsWithoutLoading)
     ASSERT_GE (other, 0);
 
     const auto version = processor.namesVersion.load();
-    const auto steps = processor.undoSnapshots.size();
+    const auto steps = processor.getUndoDepth();
 
     content->categoryBox.setSelectedId (categoryIdOf (other), juce::sendNotificationSync);
     pump();
@@ -168,7 +168,7 @@ TEST_F (VelkorContentTest, ChoosingACategoryListsItsPresetsWithoutLoading)
 
     EXPECT_EQ (processor.currentProgram.load(), current);
     EXPECT_EQ (processor.namesVersion.load(), version);
-    EXPECT_EQ (processor.undoSnapshots.size(), steps);
+    EXPECT_EQ (processor.getUndoDepth(), steps);
 }
 
 TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyTheLoadsSnapshot)
@@ -201,7 +201,7 @@ TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyThe
 
     for (const auto& c : cases)
     {
-        const auto steps = processor.undoSnapshots.size();
+        const auto steps = processor.getUndoDepth();
         c.change();
         const auto version = processor.namesVersion.load();
 
@@ -211,7 +211,7 @@ TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyThe
         SCOPED_TRACE (c.how);
         EXPECT_EQ (processor.currentProgram.load(), c.expected);
         EXPECT_EQ (processor.namesVersion.load(), version);
-        EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
+        EXPECT_EQ (processor.getUndoDepth(), steps + 1);
         EXPECT_EQ (content->presetBox.getSelectedId(), c.expected + 1);
         EXPECT_EQ (content->presetBox.getText(), factoryPresets()[(size_t) c.expected].name);
         EXPECT_EQ (content->categoryBox.getSelectedId(), categoryIdOf (c.expected));
@@ -243,17 +243,17 @@ TEST_F (VelkorContentTest, SpinRandomizeAllAndUndoAreOneStepEach)
     const auto original = parameterValues();
 
     content->spinButton.onClick();
-    EXPECT_EQ (processor.undoSnapshots.size(), 1u);
+    EXPECT_EQ (processor.getUndoDepth(), 1);
     content->timerCallback();
     EXPECT_TRUE (content->undoButton.isEnabled());
     const auto spun = parameterValues();
 
     content->randomizeAllButton.onClick();
-    EXPECT_EQ (processor.undoSnapshots.size(), 2u);
+    EXPECT_EQ (processor.getUndoDepth(), 2);
     EXPECT_FALSE (sameValues (spun, parameterValues()));
 
     content->undoButton.onClick();
-    EXPECT_EQ (processor.undoSnapshots.size(), 1u);
+    EXPECT_EQ (processor.getUndoDepth(), 1);
     EXPECT_TRUE (sameValues (spun, parameterValues()));
     content->timerCallback();
     EXPECT_TRUE (content->undoButton.isEnabled());
@@ -290,12 +290,12 @@ TEST_F (VelkorContentTest, SavedSoundIsListedAndLoadsBackExactly)
 
     processor.loadFactoryPreset (0);
     ASSERT_FALSE (sameValues (saved, parameterValues()));
-    const auto steps = processor.undoSnapshots.size();
+    const auto steps = processor.getUndoDepth();
 
     content->userPresetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_TRUE (sameValues (saved, parameterValues()));
     EXPECT_EQ (soundName(), utf8 ("Min f\xc3\xb6rsta bas"));
-    EXPECT_EQ (processor.undoSnapshots.size(), steps + 1);
+    EXPECT_EQ (processor.getUndoDepth(), steps + 1);
     EXPECT_EQ (content->userPresetBox.getSelectedId(), 0);
     EXPECT_EQ (content->userPresetBox.getText(), "");
     EXPECT_EQ (content->userPresetBox.getTextWhenNothingSelected(), "EGNA");
@@ -438,7 +438,7 @@ TEST_F (VelkorContentTest, BrokenUserPresetFilesChangeNothing)
 
     const auto state = processor.apvts.copyState().toXmlString();
     const auto version = processor.namesVersion.load();
-    const auto steps = processor.undoSnapshots.size();
+    const auto steps = processor.getUndoDepth();
 
     for (const auto id : { 1, 2, 3, 4, 5, -1 })
     {
@@ -452,7 +452,7 @@ TEST_F (VelkorContentTest, BrokenUserPresetFilesChangeNothing)
 
     EXPECT_EQ (processor.apvts.copyState().toXmlString(), state);
     EXPECT_EQ (processor.namesVersion.load(), version);
-    EXPECT_EQ (processor.undoSnapshots.size(), steps);
+    EXPECT_EQ (processor.getUndoDepth(), steps);
 }
 
 TEST_F (VelkorContentTest, AUserPresetThatCannotBeReadSaysSoOnTheNameLine)

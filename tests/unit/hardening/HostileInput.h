@@ -40,7 +40,7 @@ struct Observed
         Observed o;
         processor.getStateInformation (o.state);
         o.namesVersion = processor.namesVersion.load();
-        o.undoDepth = processor.undoSnapshots.size();
+        o.undoDepth = (size_t) processor.getUndoDepth();
         return o;
     }
 };

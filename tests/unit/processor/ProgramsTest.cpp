@@ -114,7 +114,7 @@ TEST (ProgramsTest, ThirtyLoadsKeepTheLatestTwentyFourUndoSteps)
         processor.loadFactoryPreset (loaded.back());
         versions.push_back (processor.namesVersion.load());
     }
-    ASSERT_EQ (processor.undoSnapshots.size(), 24u);
+    ASSERT_EQ (processor.getUndoDepth(), 24);
 
     // After j undos the sound is the one after load 30 - j; the oldest step is the sound before
     // the seventh load.
@@ -122,7 +122,7 @@ TEST (ProgramsTest, ThirtyLoadsKeepTheLatestTwentyFourUndoSteps)
     {
         const int versionBefore = processor.namesVersion.load();
         processor.undo();
-        ASSERT_EQ (processor.undoSnapshots.size(), (size_t) (24 - j)) << "undo must not take a step of its own";
+        ASSERT_EQ (processor.getUndoDepth(), 24 - j) << "undo must not take a step of its own";
         ASSERT_TRUE (holdsFactoryPreset (processor, loaded[(size_t) (29 - j)])) << "after undo " << j;
         ASSERT_GT (processor.namesVersion.load(), versionBefore) << "the editor resynchronises on the counter";
     }
@@ -299,7 +299,9 @@ TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
     listener.programs.clear();
     std::thread host ([&] { processor.setStateInformation (state200.getData(), (int) state200.getSize()); });
     host.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // It comes a little later (the announcer's delay), whenever the message loop runs.
+    for (int waited = 0; listener.programs.empty() && waited < 5000; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (listener.programs, std::vector<int> { 200 });
     EXPECT_FALSE (listener.offMessageThread);
 

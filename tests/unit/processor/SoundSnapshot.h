@@ -29,7 +29,7 @@ struct SoundSnapshot
         processor.getNames (s.name, s.macroNames);
         s.program = processor.getCurrentProgram();
         s.namesVersion = processor.namesVersion.load();
-        s.undoDepth = processor.undoSnapshots.size();
+        s.undoDepth = (size_t) processor.getUndoDepth();
         return s;
     }
 

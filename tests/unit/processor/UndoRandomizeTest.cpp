@@ -355,7 +355,7 @@ TEST (UndoRandomizeTest, NamesCarryOneSuffixAndUndoTakesItBack)
     for (int i = 0; i < 5; ++i)
         processor.undo();
     EXPECT_EQ (SoundSnapshot::of (processor).name, "Ren Velkor");
-    EXPECT_TRUE (processor.undoSnapshots.empty());
+    EXPECT_EQ (processor.getUndoDepth(), 0);
 }
 
 TEST (UndoRandomizeTest, SpinLoadsASlightlyNudgedFactoryPresetAsOneUndoStep)

@@ -43,7 +43,7 @@ TEST (VelkorProcessorTest, NewProcessorIsAtProgramZeroWithNothingToUndo)
 {
     VelkorProcessor processor;
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.undoSnapshots.empty());
+    EXPECT_EQ (processor.getUndoDepth(), 0);
     EXPECT_EQ (processor.namesVersion.load(), 1);
     EXPECT_EQ ((int) processor.getParameters().size(), kNumParameters);
 }
