@@ -8,7 +8,6 @@
 #include "core/params/Utf8.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace
 {
@@ -74,29 +73,12 @@ juce::String legalStem (const juce::String& typed)
     return stem;
 }
 
-std::filesystem::path nativePath (const juce::File& file)
-{
-    return std::filesystem::u8path (file.getFullPathName().toStdString());
-}
-
-/** Reads a preset file's bytes. Only a plain file is opened (a FIFO or a device would block or
-    never end), and only up to the cap is read. */
-bool readPresetBytes (const juce::File& file, juce::MemoryBlock& data)
-{
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (nativePath (file), error) || file.getSize() > (juce::int64) xmlgate::kMaxFileBytes)
-        return false;
-
-    juce::FileInputStream in (file);
-    return in.openedOk() && in.readIntoMemoryBlock (data, (juce::int64) xmlgate::kMaxFileBytes + 1) <= xmlgate::kMaxFileBytes;
-}
-
 /** True when the file holds exactly these bytes and they pass the gate as a state of this root:
     what a later load will find. */
 bool holdsExactly (const juce::File& file, const juce::MemoryBlock& bytes, const juce::String& root)
 {
     juce::MemoryBlock back;
-    if (! readPresetBytes (file, back) || back != bytes)
+    if (! xmlgate::readFile (file, back) || back != bytes)
         return false;
     const auto xml = xmlgate::parsePresetFile (back.getData(), back.getSize());
     return xml != nullptr && xml->getTagName() == root;
@@ -191,11 +173,7 @@ bool VelkorProcessor::loadUserPreset (const juce::File& file)
 {
     // The text passes the gate and is parsed on its own, so that it cannot make the parser open
     // any other file.
-    juce::MemoryBlock data;
-    if (! readPresetBytes (file, data))
-        return false;
-
-    const auto xml = xmlgate::parsePresetFile (data.getData(), data.getSize());
+    const auto xml = xmlgate::parseFile (file);
     const SoundChange change (*this);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;

@@ -297,21 +297,22 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const void* data, size_t size
     return admits (text) ? juce::parseXML (text) : nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+bool readFile (const juce::File& file, juce::MemoryBlock& data)
 {
     std::error_code error;
     const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
     if (! std::filesystem::is_regular_file (path, error) || file.getSize() > (juce::int64) kMaxFileBytes)
-        return {};
+        return false;
 
     juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
     // The file may have grown since its size was read.
+    return in.openedOk() && in.readIntoMemoryBlock (data, (juce::int64) kMaxFileBytes + 1) <= kMaxFileBytes;
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
     juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, (juce::int64) kMaxFileBytes + 1) > kMaxFileBytes)
-        return {};
-    return parsePresetFile (data.getData(), data.getSize());
+    return readFile (file, data) ? parsePresetFile (data.getData(), data.getSize()) : nullptr;
 }
 
 } // namespace xmlgate

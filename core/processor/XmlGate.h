@@ -52,9 +52,11 @@ std::unique_ptr<juce::XmlElement> parseSavedState (const void* data, size_t size
     when the file is longer than kMaxFileBytes or the gate refuses the text. */
 std::unique_ptr<juce::XmlElement> parsePresetFile (const void* data, size_t size);
 
-/** The root element of a file's bytes as parsePresetFile takes them, or nullptr when it is not a
-    plain file (a FIFO or a device would block or never end), is longer than kMaxFileBytes, cannot
-    be read or is refused. */
+/** Reads a file's bytes whole, or returns false when it is not a plain file (a FIFO or a device
+    would block or never end), is longer than kMaxFileBytes or cannot be read. */
+bool readFile (const juce::File& file, juce::MemoryBlock& data);
+
+/** The root element of a file's bytes (readFile) as parsePresetFile takes them, or nullptr. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 } // namespace xmlgate

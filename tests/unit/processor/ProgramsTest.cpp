@@ -289,10 +289,8 @@ TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
         step();
         ASSERT_NE (processor.getCurrentProgram(), before) << "the step must change the program";
         EXPECT_EQ (listener.programs, std::vector<int> { processor.getCurrentProgram() });
-        // A host that reads the names when told finds the new sound's; spin marks the name of
-        // the program it announced afterwards.
-        const auto name = SoundSnapshot::of (processor).name;
-        EXPECT_EQ (listener.names, std::vector<juce::String> { name.upToLastOccurrenceOf (" (snurrad)", false, false) });
+        // A host that reads the names when told finds the new sound's, spin's mark included.
+        EXPECT_EQ (listener.names, std::vector<juce::String> { SoundSnapshot::of (processor).name });
     }
 
     // A host that restores a project on a thread of its own hears of it on the message thread.
