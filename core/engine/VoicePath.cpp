@@ -40,7 +40,8 @@ CpuFeatures hostCpuFeatures() noexcept
 
 VoicePlan voicePlanFor (int voices, CpuFeatures cpu) noexcept
 {
-    const auto lanes = voices <= 4 ? 4 : (voices <= 8 ? 8 : 16);
+    // A lone voice's filters cost less on their own than in lanes it mostly leaves empty.
+    const auto lanes = voices <= 1 ? 1 : (voices <= 4 ? 4 : (voices <= 8 ? 8 : 16));
     return { widestPathOf (cpu), lanes };
 }
 

@@ -44,8 +44,9 @@ struct CpuFeatures
 /** The features of the CPU this runs on. The first call asks the CPU, which allocates. */
 CpuFeatures hostCpuFeatures() noexcept;
 
-/** How one render call runs its voices: the instruction set, and how many lanes the filters of
-    its voices run side by side in (the voice count rounded up to 4, 8 or 16). */
+/** How a control step runs its voices: the instruction set, and how many lanes the filters of
+    its voices run side by side in (the voice count rounded up to 4, 8 or 16; 1 runs a lone
+    voice's filters on their own). */
 struct VoicePlan
 {
     VoicePath path;

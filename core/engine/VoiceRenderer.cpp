@@ -392,7 +392,7 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
 
     const auto lanes = plan.filterLanes;
     const auto run = [this, lanes, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
-        if (! kernels->filterLanes (lanes, &filter, 1, count, l, r, len))
+        if (lanes == 1 || ! kernels->filterLanes (lanes, &filter, 1, count, l, r, len))
             for (int v = 0; v < count; ++v)
                 filter[v]->processBlock (l[v], r[v], l[v], r[v], len);
     };
@@ -417,7 +417,7 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
     {
         // In series both filters stay in lanes between them when they can.
         FilterUnit* const* chain[] = { units[0], units[1] };
-        if (! kernels->filterLanes (lanes, chain, 2, count, rows[0], rows[1], len))
+        if (lanes == 1 || ! kernels->filterLanes (lanes, chain, 2, count, rows[0], rows[1], len))
         {
             run (units[0], rows[0], rows[1]);
             run (units[1], rows[0], rows[1]);

@@ -26,19 +26,19 @@ using VoicePlanEngineTest = SharedBankTest;
 TEST (VoicePlanTest, EachVoiceCountGetsTheWidestPathTheCpuHasAndTheFewestLanesThatHoldIt)
 {
     const PlanCase cases[] = {
-        { 1, avx2Cpu, { VoicePath::avx2, 4 } },
+        { 1, avx2Cpu, { VoicePath::avx2, 1 } },
         { 2, avx2Cpu, { VoicePath::avx2, 4 } },
         { 4, avx2Cpu, { VoicePath::avx2, 4 } },
         { 5, avx2Cpu, { VoicePath::avx2, 8 } },
         { 8, avx2Cpu, { VoicePath::avx2, 8 } },
         { 9, avx2Cpu, { VoicePath::avx2, 16 } },
         { 16, avx2Cpu, { VoicePath::avx2, 16 } },
-        { 1, sse2Cpu, { VoicePath::sse2, 4 } },
+        { 1, sse2Cpu, { VoicePath::sse2, 1 } },
         { 4, sse2Cpu, { VoicePath::sse2, 4 } },
         { 8, sse2Cpu, { VoicePath::sse2, 8 } },
         { 9, sse2Cpu, { VoicePath::sse2, 16 } },
         { 16, sse2Cpu, { VoicePath::sse2, 16 } },
-        { 1, plainCpu, { VoicePath::portable, 4 } },
+        { 1, plainCpu, { VoicePath::portable, 1 } },
         { 16, plainCpu, { VoicePath::portable, 16 } },
     };
 
