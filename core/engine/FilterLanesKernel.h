@@ -246,21 +246,24 @@ struct LaneStates
     }
 };
 
-// Each register of lanes runs the whole step with its state held in registers; one sample
-// depends on the one before, so the independent registers and channels are the parallel work.
+// Each register of lanes runs the whole step with its state held in registers, both channels
+// together: one sample depends on the one before, so the two channels' chains overlap.
 template <int L, int W, template <typename> class State, typename Tick>
 KX_ALWAYS_INLINE void runLanes (LaneBlock<L, W>& b, LaneStates<State, L, W>& states, int len, const Tick& tick) noexcept
 {
     const auto& x = b.data[b.in];
     auto& y = b.data[1 - b.in];
-    for (int c = 0; c < 2; ++c)
-        for (size_t j = 0; j < LaneBlock<L, W>::N; ++j)
+    for (size_t j = 0; j < LaneBlock<L, W>::N; ++j)
+    {
+        auto left = states.of[0][j], right = states.of[1][j];
+        for (int i = 0; i < len; ++i)
         {
-            auto s = states.of[c][j];
-            for (int i = 0; i < len; ++i)
-                y[c][i][j] = tick (s, x[c][i][j]);
-            states.of[c][j] = s;
+            y[0][i][j] = tick (left, x[0][i][j]);
+            y[1][i][j] = tick (right, x[1][i][j]);
         }
+        states.of[0][j] = left;
+        states.of[1][j] = right;
+    }
     b.in = 1 - b.in;
 }
 
