@@ -202,30 +202,39 @@ struct LaneBlock
     alignas (64) R data[2][2][kStep][N]; // [buffer][channel][sample][register of lanes]
     int in = 0;
 
+    // A sample's registers, as the floats of its lanes.
+    KX_ALWAYS_INLINE static float* lanesOf (R* row) noexcept { return &laneOf (row[0], 0); }
+
     KX_ALWAYS_INLINE void gather (int count, float* const* left, float* const* right, int len) noexcept
     {
         auto& x = data[in];
         for (int i = 0; i < len; ++i)
         {
-            for (size_t j = 0; j < N; ++j)
-                x[0][i][j] = x[1][i][j] = R {};
-            for (int l = 0; l < count; ++l)
+            auto* l = lanesOf (x[0][i]);
+            auto* r = lanesOf (x[1][i]);
+            for (int v = 0; v < count; ++v)
             {
-                laneOf (x[0][i][l / W], l % W) = left[l][i];
-                laneOf (x[1][i][l / W], l % W) = right[l][i];
+                l[v] = left[v][i];
+                r[v] = right[v][i];
             }
+            for (int v = count; v < L; ++v)
+                l[v] = r[v] = 0.0f;
         }
     }
 
     KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) noexcept
     {
         auto& y = data[in];
-        for (int l = 0; l < count; ++l)
-            for (int i = 0; i < len; ++i)
+        for (int i = 0; i < len; ++i)
+        {
+            const auto* l = lanesOf (y[0][i]);
+            const auto* r = lanesOf (y[1][i]);
+            for (int v = 0; v < count; ++v)
             {
-                left[l][i] = laneOf (y[0][i][l / W], l % W);
-                right[l][i] = laneOf (y[1][i][l / W], l % W);
+                left[v][i] = l[v];
+                right[v][i] = r[v];
             }
+        }
     }
 };
 
