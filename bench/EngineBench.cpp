@@ -1,4 +1,5 @@
 #include "core/engine/SynthEngine.h"
+#include "core/engine/VoicePath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,16 @@ ParameterBlock typicalPatch()
     return block;
 }
 
+// The default sound through two LP 24 filters in series.
+ParameterBlock seriesLowPassPatch()
+{
+    auto block = typicalPatch();
+    block.filters[0].typ = 2;
+    block.filters[1].typ = 2;
+    block.rutt = 0;
+    return block;
+}
+
 /** Reports CPU seconds per second of audio at 48 kHz ("cpu_per_audio_s") and CPU time per voice
     per output sample ("per_voice_sample", printed with an SI prefix: 40n = 40 ns), all notes held. */
 void renderPatch (benchmark::State& state, const ParameterBlock& block, int numVoices)
@@ -84,8 +95,23 @@ void renderPatch (benchmark::State& state, const ParameterBlock& block, int numV
 void heavyPatchBench (benchmark::State& state) { renderPatch (state, heavyPatch(), 16); }
 void modulatedHeavyPatchBench (benchmark::State& state) { renderPatch (state, modulatedHeavyPatch(), 16); }
 void typicalPatchBench (benchmark::State& state) { renderPatch (state, typicalPatch(), 6); }
+
+// Arguments: the sound (0 the default sound, 1 two LP 24 in series), the voices, and the path
+// (-1 the engine's own choice, else the VoicePath forced).
+void voiceCountBench (benchmark::State& state)
+{
+    const auto path = (int) state.range (2);
+    if (path >= 0 && ! kx::forceVoicePath ((kx::VoicePath) path))
+    {
+        state.SkipWithError ("this CPU lacks the path");
+        return;
+    }
+    renderPatch (state, state.range (0) == 0 ? typicalPatch() : seriesLowPassPatch(), (int) state.range (1));
+    kx::resetVoicePath();
+}
 } // namespace
 
 BENCHMARK (heavyPatchBench)->Unit (benchmark::kMillisecond);
 BENCHMARK (modulatedHeavyPatchBench)->Unit (benchmark::kMillisecond);
 BENCHMARK (typicalPatchBench)->Unit (benchmark::kMillisecond);
+BENCHMARK (voiceCountBench)->ArgNames ({ "sound", "voices", "path" })->ArgsProduct ({ { 0, 1 }, { 1, 2, 4, 8, 9, 16 }, { -1, 1, 2 } })->Unit (benchmark::kMicrosecond);

@@ -12,29 +12,64 @@ namespace kx::lanes
 
 constexpr int kStep = 32;
 
-template <int L>
-struct SvfLanes
+// The lanes are held in registers of W floats, each operation written once per register, so
+// that every path gets whole-register arithmetic whatever the compiler makes of loops over
+// lanes. W = 1 is plain floats.
+#if defined(__GNUC__) || defined(__clang__)
+// Everything here is inlined into its path's own function, so no register is ever passed by the
+// ABI that this warns about. The compiler reports it where a kernel file instantiates the lanes,
+// after this header, so the two kernel files that include it keep it off.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <int W>
+struct Register
 {
-    float ic1[(size_t) L], ic2[(size_t) L], a1[(size_t) L], a2[(size_t) L], a3[(size_t) L], k[(size_t) L];
-
-    KX_ALWAYS_INLINE void load (int l, const Svf& s) noexcept
-    {
-        ic1[l] = s.ic1eq;
-        ic2[l] = s.ic2eq;
-        a1[l] = s.a1;
-        a2[l] = s.a2;
-        a3[l] = s.a3;
-        k[l] = s.k;
-    }
-
-    KX_ALWAYS_INLINE void clear (int l) noexcept { ic1[l] = ic2[l] = a1[l] = a2[l] = a3[l] = k[l] = 0.0f; }
-
-    KX_ALWAYS_INLINE void store (int l, Svf& s) const noexcept
-    {
-        s.ic1eq = ic1[l];
-        s.ic2eq = ic2[l];
-    }
+    typedef float type __attribute__ ((vector_size (sizeof (float) * W), may_alias));
 };
+
+constexpr int kBaselineWidth = 4;
+#else
+template <int W>
+struct Register
+{
+    static_assert (W == 1, "only GCC and Clang build wider registers");
+};
+
+constexpr int kBaselineWidth = 1;
+#endif
+
+template <>
+struct Register<1>
+{
+    using type = float;
+};
+
+KX_ALWAYS_INLINE float& laneOf (float& r, int) noexcept { return r; }
+
+template <typename R>
+KX_ALWAYS_INLINE float& laneOf (R& r, int i) noexcept
+{
+    return reinterpret_cast<float*> (&r)[i];
+}
+
+// selectFloat, a register at a time.
+KX_ALWAYS_INLINE float pick (bool c, float a, float b) noexcept { return selectFloat (c, a, b); }
+
+template <typename Mask, typename R>
+KX_ALWAYS_INLINE R pick (Mask c, R a, R b) noexcept
+{
+    return (R) ((c & (Mask) a) | (~c & (Mask) b));
+}
+
+// fastTanh, a register at a time.
+template <typename R>
+KX_ALWAYS_INLINE R fastTanhLanes (R x) noexcept
+{
+    const R low = R {} - 4.5f, high = R {} + 4.5f;
+    const auto c = pick (x < low, low, pick (x > high, high, x));
+    const auto c2 = c * c;
+    return c * (27.0f + c2) / (27.0f + 9.0f * c2);
+}
 
 enum class SvfOut
 {
@@ -45,216 +80,256 @@ enum class SvfOut
     rawBand
 };
 
-// svfStep and the type's output, lane by lane, in the same order of operations.
-template <SvfOut O, int L>
-KX_ALWAYS_INLINE void svfLanes (SvfLanes<L>& s, const float* __restrict x, float* __restrict y) noexcept
+/** One register of lanes of an Svf. */
+template <typename R>
+struct SvfRegister
 {
-    for (int l = 0; l < L; ++l)
+    R ic1, ic2, a1, a2, a3, k;
+
+    KX_ALWAYS_INLINE void load (int lane, const Svf& s) noexcept
     {
-        const auto d = x[l] - s.ic2[l];
-        const auto band = s.a1[l] * s.ic1[l] + s.a2[l] * d;
-        const auto low = s.ic2[l] + s.a2[l] * s.ic1[l] + s.a3[l] * d;
-        s.ic1[l] = 2.0f * band - s.ic1[l];
-        s.ic2[l] = 2.0f * low - s.ic2[l];
-
-        if constexpr (O == SvfOut::low)
-            y[l] = low;
-        else if constexpr (O == SvfOut::band)
-            y[l] = 1.4f * band;
-        else if constexpr (O == SvfOut::highPass)
-            y[l] = x[l] - s.k[l] * band - low;
-        else if constexpr (O == SvfOut::notch)
-            y[l] = x[l] - s.k[l] * band;
-        else
-            y[l] = band;
+        laneOf (ic1, lane) = s.ic1eq;
+        laneOf (ic2, lane) = s.ic2eq;
+        laneOf (a1, lane) = s.a1;
+        laneOf (a2, lane) = s.a2;
+        laneOf (a3, lane) = s.a3;
+        laneOf (k, lane) = s.k;
     }
-}
 
-template <int L>
-struct LadderLanes
-{
-    float s[4][(size_t) L], g[(size_t) L], k[(size_t) L];
+    KX_ALWAYS_INLINE void store (int lane, Svf& s) noexcept
+    {
+        s.ic1eq = laneOf (ic1, lane);
+        s.ic2eq = laneOf (ic2, lane);
+    }
 };
 
-template <int L>
-KX_ALWAYS_INLINE void ladderLanes (LadderLanes<L>& st, const float* __restrict x, float* __restrict y) noexcept
+// svfStep and the type's output, in the same order of operations.
+template <SvfOut O, typename R>
+KX_ALWAYS_INLINE R svfTick (SvfRegister<R>& s, R x) noexcept
 {
-    for (int l = 0; l < L; ++l)
+    const auto d = x - s.ic2;
+    const auto band = s.a1 * s.ic1 + s.a2 * d;
+    const auto low = s.ic2 + s.a2 * s.ic1 + s.a3 * d;
+    s.ic1 = 2.0f * band - s.ic1;
+    s.ic2 = 2.0f * low - s.ic2;
+
+    if constexpr (O == SvfOut::low)
+        return low;
+    else if constexpr (O == SvfOut::band)
+        return 1.4f * band;
+    else if constexpr (O == SvfOut::highPass)
+        return x - s.k * band - low;
+    else if constexpr (O == SvfOut::notch)
+        return x - s.k * band;
+    else
+        return band;
+}
+
+template <SvfOut O>
+struct SvfTick
+{
+    template <typename R>
+    KX_ALWAYS_INLINE R operator() (SvfRegister<R>& s, R x) const noexcept
     {
-        auto in = fastTanh (x[l] - st.k[l] * st.s[3][l]);
+        return svfTick<O> (s, x);
+    }
+};
+
+template <typename R>
+struct LowPass24Register
+{
+    SvfRegister<R> first, second;
+};
+
+struct LowPass24Tick
+{
+    template <typename R>
+    KX_ALWAYS_INLINE R operator() (LowPass24Register<R>& s, R x) const noexcept
+    {
+        return svfTick<SvfOut::low> (s.second, svfTick<SvfOut::low> (s.first, x));
+    }
+};
+
+template <typename R>
+struct FormantRegister
+{
+    SvfRegister<R> band[3];
+};
+
+struct FormantTick
+{
+    template <typename R>
+    KX_ALWAYS_INLINE R operator() (FormantRegister<R>& s, R x) const noexcept
+    {
+        const auto b0 = svfTick<SvfOut::rawBand> (s.band[0], x);
+        const auto b1 = svfTick<SvfOut::rawBand> (s.band[1], x);
+        const auto b2 = svfTick<SvfOut::rawBand> (s.band[2], x);
+        return (b0 + 0.7f * b1 + 0.45f * b2) * 1.6f;
+    }
+};
+
+template <typename R>
+struct LadderRegister
+{
+    R s[4], g, k;
+};
+
+// FilterUnit's ladder tick.
+struct LadderTick
+{
+    template <typename R>
+    KX_ALWAYS_INLINE R operator() (LadderRegister<R>& st, R x) const noexcept
+    {
+        auto in = fastTanhLanes (x - st.k * st.s[3]);
         for (int i = 0; i < 4; ++i)
         {
-            const auto v = (in - st.s[i][l]) * st.g[l];
-            const auto out = v + st.s[i][l];
-            st.s[i][l] = out + v;
+            const auto v = (in - st.s[i]) * st.g;
+            const auto out = v + st.s[i];
+            st.s[i] = out + v;
             in = out;
         }
-        y[l] = (1.0f + 0.35f * st.k[l]) * in;
+        return (1.0f + 0.35f * st.k) * in;
     }
-}
+};
 
 /** The voices' samples turned sample-major, so that one sample of every lane sits together.
     Each filter reads one of the two buffers and writes the other. */
-template <int L>
+template <int L, int W>
 struct LaneBlock
 {
-    alignas (64) float data[2][2][kStep][(size_t) L]; // [buffer][channel][sample][lane]
+    using R = typename Register<W>::type;
+    static constexpr auto N = (size_t) (L / W);
+    alignas (64) R data[2][2][kStep][N]; // [buffer][channel][sample][register of lanes]
     int in = 0;
+
+    // A sample's registers, as the floats of its lanes.
+    KX_ALWAYS_INLINE static float* lanesOf (R* row) noexcept { return &laneOf (row[0], 0); }
 
     KX_ALWAYS_INLINE void gather (int count, float* const* left, float* const* right, int len) noexcept
     {
         auto& x = data[in];
         for (int i = 0; i < len; ++i)
         {
-            for (int l = 0; l < count; ++l)
+            auto* l = lanesOf (x[0][i]);
+            auto* r = lanesOf (x[1][i]);
+            for (int v = 0; v < count; ++v)
             {
-                x[0][i][l] = left[l][i];
-                x[1][i][l] = right[l][i];
+                l[v] = left[v][i];
+                r[v] = right[v][i];
             }
-            for (int l = count; l < L; ++l)
-                x[0][i][l] = x[1][i][l] = 0.0f;
+            for (int v = count; v < L; ++v)
+                l[v] = r[v] = 0.0f;
         }
     }
 
-    KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) const noexcept
+    KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) noexcept
     {
-        const auto& y = data[in];
-        for (int l = 0; l < count; ++l)
-            for (int i = 0; i < len; ++i)
+        auto& y = data[in];
+        for (int i = 0; i < len; ++i)
+        {
+            const auto* l = lanesOf (y[0][i]);
+            const auto* r = lanesOf (y[1][i]);
+            for (int v = 0; v < count; ++v)
             {
-                left[l][i] = y[0][i][l];
-                right[l][i] = y[1][i][l];
+                left[v][i] = l[v];
+                right[v][i] = r[v];
             }
+        }
     }
 };
 
-// One state per channel; tick (state, x, y) runs one sample of every lane.
-template <int L, typename State, typename Tick>
-KX_ALWAYS_INLINE void runLanes (LaneBlock<L>& b, State (&state)[2], int len, const Tick& tick) noexcept
+/** The state of one filter over all lanes: [channel][register]. Lanes beyond the voices start
+    at zero (silence in, silence out). */
+template <template <typename> class State, int L, int W>
+struct LaneStates
+{
+    State<typename Register<W>::type> of[2][(size_t) (L / W)] {};
+
+    // visit (state of the lane's register, lane within it, channel, voice)
+    template <typename Visit>
+    KX_ALWAYS_INLINE void forEachVoice (int count, const Visit& visit) noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int l = 0; l < count; ++l)
+                visit (of[c][l / W], l % W, c, l);
+    }
+};
+
+// Each register of lanes runs the whole step with its state held in registers, both channels
+// together: one sample depends on the one before, so the two channels' chains overlap.
+template <int L, int W, template <typename> class State, typename Tick>
+KX_ALWAYS_INLINE void runLanes (LaneBlock<L, W>& b, LaneStates<State, L, W>& states, int len, const Tick& tick) noexcept
 {
     const auto& x = b.data[b.in];
     auto& y = b.data[1 - b.in];
-    for (int i = 0; i < len; ++i)
+    for (size_t j = 0; j < LaneBlock<L, W>::N; ++j)
     {
-        tick (state[0], x[0][i], y[0][i]);
-        tick (state[1], x[1][i], y[1][i]);
+        auto left = states.of[0][j], right = states.of[1][j];
+        for (int i = 0; i < len; ++i)
+        {
+            y[0][i][j] = tick (left, x[0][i][j]);
+            y[1][i][j] = tick (right, x[1][i][j]);
+        }
+        states.of[0][j] = left;
+        states.of[1][j] = right;
     }
     b.in = 1 - b.in;
 }
 
-template <SvfOut O, int L>
-struct SvfTick
+template <int L, int W, SvfOut O>
+KX_ALWAYS_INLINE void runSvf (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    KX_ALWAYS_INLINE void operator() (SvfLanes<L>& st, const float* x, float* y) const noexcept { svfLanes<O> (st, x, y); }
-};
-
-template <int L>
-struct LowPass24Lanes
-{
-    SvfLanes<L> first, second;
-
-    KX_ALWAYS_INLINE void operator() (LowPass24Lanes& st, const float* x, float* y) const noexcept
-    {
-        alignas (64) float between[(size_t) L];
-        svfLanes<SvfOut::low> (st.first, x, between);
-        svfLanes<SvfOut::low> (st.second, between, y);
-    }
-};
-
-template <int L>
-struct FormantLanes
-{
-    SvfLanes<L> band[3];
-
-    KX_ALWAYS_INLINE void operator() (FormantLanes& st, const float* x, float* y) const noexcept
-    {
-        alignas (64) float b0[(size_t) L], b1[(size_t) L], b2[(size_t) L];
-        svfLanes<SvfOut::rawBand> (st.band[0], x, b0);
-        svfLanes<SvfOut::rawBand> (st.band[1], x, b1);
-        svfLanes<SvfOut::rawBand> (st.band[2], x, b2);
-        for (int l = 0; l < L; ++l)
-            y[l] = (b0[l] + 0.7f * b1[l] + 0.45f * b2[l]) * 1.6f;
-    }
-};
-
-template <int L>
-struct LadderTick
-{
-    KX_ALWAYS_INLINE void operator() (LadderLanes<L>& st, const float* x, float* y) const noexcept { ladderLanes (st, x, y); }
-};
-
-template <int L, SvfOut O>
-KX_ALWAYS_INLINE void runSvf (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
-{
-    SvfLanes<L> s[2];
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < L; ++l)
-            l < count ? s[c].load (l, units[l]->svf[c]) : s[c].clear (l);
-
-    runLanes (b, s, len, SvfTick<O, L>());
-
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < count; ++l)
-            s[c].store (l, units[l]->svf[c]);
+    LaneStates<SvfRegister, L, W> s;
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) { r.load (lane, units[v]->svf[c]); });
+    runLanes (b, s, len, SvfTick<O>());
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) { r.store (lane, units[v]->svf[c]); });
 }
 
-template <int L>
-KX_ALWAYS_INLINE void runLowPass24 (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
+template <int L, int W>
+KX_ALWAYS_INLINE void runLowPass24 (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LowPass24Lanes<L> s[2];
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < L; ++l)
-        {
-            l < count ? s[c].first.load (l, units[l]->svf[c]) : s[c].first.clear (l);
-            l < count ? s[c].second.load (l, units[l]->svf[2 + c]) : s[c].second.clear (l);
-        }
-
-    runLanes (b, s, len, LowPass24Lanes<L>());
-
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < count; ++l)
-        {
-            s[c].first.store (l, units[l]->svf[c]);
-            s[c].second.store (l, units[l]->svf[2 + c]);
-        }
+    LaneStates<LowPass24Register, L, W> s;
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
+        r.first.load (lane, units[v]->svf[c]);
+        r.second.load (lane, units[v]->svf[2 + c]);
+    });
+    runLanes (b, s, len, LowPass24Tick());
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
+        r.first.store (lane, units[v]->svf[c]);
+        r.second.store (lane, units[v]->svf[2 + c]);
+    });
 }
 
-template <int L>
-KX_ALWAYS_INLINE void runFormant (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
+template <int L, int W>
+KX_ALWAYS_INLINE void runFormant (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    FormantLanes<L> s[2];
-    for (int c = 0; c < 2; ++c)
+    LaneStates<FormantRegister, L, W> s;
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
         for (int q = 0; q < 3; ++q)
-            for (int l = 0; l < L; ++l)
-                l < count ? s[c].band[q].load (l, units[l]->formantSvf[c][q]) : s[c].band[q].clear (l);
-
-    runLanes (b, s, len, FormantLanes<L>());
-
-    for (int c = 0; c < 2; ++c)
+            r.band[q].load (lane, units[v]->formantSvf[c][q]);
+    });
+    runLanes (b, s, len, FormantTick());
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
         for (int q = 0; q < 3; ++q)
-            for (int l = 0; l < count; ++l)
-                s[c].band[q].store (l, units[l]->formantSvf[c][q]);
+            r.band[q].store (lane, units[v]->formantSvf[c][q]);
+    });
 }
 
-template <int L>
-KX_ALWAYS_INLINE void runLadder (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
+template <int L, int W>
+KX_ALWAYS_INLINE void runLadder (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LadderLanes<L> s[2];
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < L; ++l)
-        {
-            for (int i = 0; i < 4; ++i)
-                s[c].s[i][l] = l < count ? units[l]->ladder[c][i] : 0.0f;
-            s[c].g[l] = l < count ? units[l]->ladderG : 0.0f;
-            s[c].k[l] = l < count ? units[l]->ladderK : 0.0f;
-        }
-
-    runLanes (b, s, len, LadderTick<L>());
-
-    for (int c = 0; c < 2; ++c)
-        for (int l = 0; l < count; ++l)
-            for (int i = 0; i < 4; ++i)
-                units[l]->ladder[c][i] = s[c].s[i][l];
+    LaneStates<LadderRegister, L, W> s;
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
+        for (int i = 0; i < 4; ++i)
+            laneOf (r.s[i], lane) = units[v]->ladder[c][i];
+        laneOf (r.g, lane) = units[v]->ladderG;
+        laneOf (r.k, lane) = units[v]->ladderK;
+    });
+    runLanes (b, s, len, LadderTick());
+    s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
+        for (int i = 0; i < 4; ++i)
+            units[v]->ladder[c][i] = laneOf (r.s[i], lane);
+    });
 }
 
 KX_ALWAYS_INLINE bool runsInLanes (FilterUnit* const* units, int count) noexcept
@@ -280,25 +355,25 @@ KX_ALWAYS_INLINE bool runsInLanes (FilterUnit* const* units, int count) noexcept
     }
 }
 
-template <int L>
-KX_ALWAYS_INLINE void runFilter (FilterUnit* const* units, int count, LaneBlock<L>& b, int len) noexcept
+template <int L, int W>
+KX_ALWAYS_INLINE void runFilter (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
     switch (static_cast<FilterType> (units[0]->type))
     {
         case FilterType::lowPass12:
-            return runSvf<L, SvfOut::low> (units, count, b, len);
+            return runSvf<L, W, SvfOut::low> (units, count, b, len);
         case FilterType::bandPass:
-            return runSvf<L, SvfOut::band> (units, count, b, len);
+            return runSvf<L, W, SvfOut::band> (units, count, b, len);
         case FilterType::highPass:
-            return runSvf<L, SvfOut::highPass> (units, count, b, len);
+            return runSvf<L, W, SvfOut::highPass> (units, count, b, len);
         case FilterType::notch:
-            return runSvf<L, SvfOut::notch> (units, count, b, len);
+            return runSvf<L, W, SvfOut::notch> (units, count, b, len);
         case FilterType::lowPass24:
-            return runLowPass24<L> (units, count, b, len);
+            return runLowPass24<L, W> (units, count, b, len);
         case FilterType::ladder:
-            return runLadder<L> (units, count, b, len);
+            return runLadder<L, W> (units, count, b, len);
         case FilterType::formant:
-            return runFormant<L> (units, count, b, len);
+            return runFormant<L, W> (units, count, b, len);
         case FilterType::off:
         case FilterType::comb:
         default:
@@ -307,20 +382,32 @@ KX_ALWAYS_INLINE void runFilter (FilterUnit* const* units, int count, LaneBlock<
 }
 
 /** A chain of filters (one, or two in series) over `count` voices; false when one of them
-    cannot run in lanes. */
-template <int L>
+    cannot run in lanes. L lanes in registers of W. */
+template <int L, int W>
 KX_ALWAYS_INLINE bool processLanes (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept
 {
     for (int f = 0; f < filters; ++f)
         if (! runsInLanes (chain[f], count))
             return false;
 
-    LaneBlock<L> b;
+    LaneBlock<L, W> b;
     b.gather (count, left, right, len);
     for (int f = 0; f < filters; ++f)
-        runFilter<L> (chain[f], count, b, len);
+        runFilter<L, W> (chain[f], count, b, len);
     b.scatter (count, left, right, len);
     return true;
+}
+
+/** processLanes in `lanes` lanes (4, 8 or 16; more when count needs them), registers of up to
+    W floats. */
+template <int W>
+KX_ALWAYS_INLINE bool processInLanes (int lanes, FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept
+{
+    if (lanes <= 4 && count <= 4)
+        return processLanes<4, (W < 4 ? W : 4)> (chain, filters, count, left, right, len);
+    if (lanes <= 8 && count <= 8)
+        return processLanes<8, (W < 8 ? W : 8)> (chain, filters, count, left, right, len);
+    return processLanes<16, W> (chain, filters, count, left, right, len);
 }
 
 } // namespace kx::lanes

@@ -87,6 +87,10 @@ void SynthEngine::render (const ParameterBlock& block, double bpm, double ppq, j
     if (! prepared)
         return;
 
+    // Called directly (not through the processor), the voices' decaying tails would otherwise
+    // run on denormals.
+    const juce::ScopedNoDenormals noDenormals;
+
     jassert (num <= baseBuffer.getNumSamples() && start >= 0 && start + num <= buffer.getNumSamples());
     num = std::min ({ num, baseBuffer.getNumSamples(), buffer.getNumSamples() - start });
     if (num <= 0)

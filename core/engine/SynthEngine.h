@@ -83,6 +83,7 @@ public:
     bool isSustainDown() const noexcept { return sustainDown; }
     float getSampleRate() const noexcept { return sampleRate; }
     bool isPrepared() const noexcept { return prepared; }
+    kx::VoicePlan lastVoicePlan() const noexcept { return voiceRenderer.lastPlan(); }
 
 private:
     void startVoice (const ParameterBlock& block, kx::Voice& voice, int note, float velocity, bool legato, bool glideAllowed) noexcept;

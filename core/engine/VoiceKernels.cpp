@@ -37,7 +37,7 @@ const VoiceKernels& voiceKernelsFor (VoicePath path) noexcept
     static const VoiceKernels baseline { readTableBlock, advancePhaseLanes, hubSineBlock, processFilterLanes, chamber::tableOf<BaselineChamber>(), driveBlocksOf<BaselineDrive>() };
 
     if (! voicePathAvailable (path))
-        path = activeVoicePath();
+        path = voicePlanFor (1, hostCpuFeatures()).path;
 
     switch (path)
     {

@@ -16,12 +16,12 @@ struct VoiceKernels
     void (*readTable) (const TableReader& reader, const float* u, float* out, int n) noexcept;
     void (*advancePhases) (double (&phase)[16], const double (&increment)[16], int lanes, float (*rows)[32], double* hubRow, int len) noexcept;
     void (*hubSine) (const double* phase, float* out, int n) noexcept;
-    bool (*filterLanes) (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept;
+    bool (*filterLanes) (int lanes, FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept;
     chamber::Table chamber;
     DriveBlocks drive;
 };
 
-/** The kernels of a path; an unavailable path gives the widest available one. */
+/** The kernels of a path; an unavailable path gives the widest one the CPU has. */
 const VoiceKernels& voiceKernelsFor (VoicePath path) noexcept;
 
 #if KX_VOICE_PATH_AVX2

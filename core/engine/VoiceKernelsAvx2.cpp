@@ -166,11 +166,9 @@ KX_AVX2 void readTableAvx2 (const TableReader& reader, const float* u, float* ou
 }
 
 //==============================================================================
-KX_AVX2 bool filterLanesAvx2 (FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept
+KX_AVX2 bool filterLanesAvx2 (int lanes, FilterUnit* const* const* chain, int filters, int count, float* const* left, float* const* right, int len) noexcept
 {
-    if (count <= 8)
-        return lanes::processLanes<8> (chain, filters, count, left, right, len);
-    return lanes::processLanes<16> (chain, filters, count, left, right, len);
+    return lanes::processInLanes<8> (lanes, chain, filters, count, left, right, len);
 }
 
 KX_AVX2 void hubSineAvx2 (const double* phase, float* out, int n) noexcept { hubSineBlock (phase, out, n); }

@@ -34,17 +34,43 @@ enum class VoicePath
     avx2
 };
 
+/** The instruction sets of a CPU that the voices can use. */
+struct CpuFeatures
+{
+    bool sse2 = false;
+    bool avx2 = false;
+};
+
+/** The features of the CPU this runs on. The first call asks the CPU, which allocates. */
+CpuFeatures hostCpuFeatures() noexcept;
+
+/** How a control step runs its voices: the instruction set, and how many lanes the filters of
+    its voices run side by side in (the voice count rounded up to 4, 8 or 16; 1 runs a lone
+    voice's filters on their own). */
+struct VoicePlan
+{
+    VoicePath path;
+    int filterLanes;
+
+    bool operator== (const VoicePlan& other) const noexcept { return path == other.path && filterLanes == other.filterLanes; }
+};
+
+/** The cheapest plan for `voices` sounding voices on a CPU with `cpu`'s features: the widest
+    path that this build and the CPU have, with the fewest filter lanes that hold the voices. */
+VoicePlan voicePlanFor (int voices, CpuFeatures cpu) noexcept;
+
 /** True when this build and this CPU can run the path. */
 bool voicePathAvailable (VoicePath path) noexcept;
 
-/** The path render uses: the widest available one, unless a test forced another. Audio thread. */
-VoicePath activeVoicePath() noexcept;
+/** The features render plans with: the CPU's, or those a test forced. Audio thread. */
+CpuFeatures activeCpuFeatures() noexcept;
 
-/** For tests: makes every renderer use `path` from its next render call on. Returns false and
-    changes nothing when the path is not available. */
+/** For tests: makes every renderer plan as if the CPU had just the features that `path` needs
+    (and no wider ones), from its next render call on. Returns false and changes nothing when the
+    path is not available. */
 bool forceVoicePath (VoicePath path) noexcept;
 
-/** For tests: back to the widest available path. */
+/** For tests: back to the CPU's own features. */
 void resetVoicePath() noexcept;
 
 } // namespace kx

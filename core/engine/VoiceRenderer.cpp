@@ -83,7 +83,7 @@ struct VoiceRenderer::Step
 
 VoiceRenderer::VoiceRenderer (HubSine hubSineMode) noexcept : hubSine (hubSineMode)
 {
-    voiceKernelsFor (activeVoicePath());
+    voiceKernelsFor (voicePlanFor (kMaxVoices, hostCpuFeatures()).path);
 }
 
 void VoiceRenderer::render (Voice& voice, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept
@@ -109,7 +109,7 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     if (n <= 0)
         return;
 
-    kernels = &voiceKernelsFor (activeVoicePath());
+    const auto cpu = activeCpuFeatures();
     Voice* live[kMaxVoices];
     std::copy (voices, voices + count, live);
     Step steps[kMaxVoices];
@@ -118,6 +118,8 @@ void VoiceRenderer::render (Voice* const* voices, int count, const VoiceRenderCo
     {
         const auto len = std::min (kControlStep, n - pos);
         const auto glideFactor = glideForStep (glideCoefficient, len);
+        plan = voicePlanFor (count, cpu);
+        kernels = &voiceKernelsFor (plan.path);
         for (int v = 0; v < count; ++v)
         {
             controlStep (*live[v], context, len, glideFactor, steps[v]);
@@ -413,8 +415,9 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
         rows[3][v] = spareRight[v];
     }
 
-    const auto run = [this, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
-        if (! kernels->filterLanes (&filter, 1, count, l, r, len))
+    const auto lanes = plan.filterLanes;
+    const auto run = [this, lanes, count, len] (FilterUnit* const* filter, float* const* l, float* const* r) {
+        if (lanes == 1 || ! kernels->filterLanes (lanes, &filter, 1, count, l, r, len))
             for (int v = 0; v < count; ++v)
                 filter[v]->processBlock (l[v], r[v], l[v], r[v], len);
     };
@@ -439,7 +442,7 @@ void VoiceRenderer::renderFilters (Voice* const* voices, int count, int rutt, in
     {
         // In series both filters stay in lanes between them when they can.
         FilterUnit* const* chain[] = { units[0], units[1] };
-        if (! kernels->filterLanes (chain, 2, count, rows[0], rows[1], len))
+        if (lanes == 1 || ! kernels->filterLanes (lanes, chain, 2, count, rows[0], rows[1], len))
         {
             run (units[0], rows[0], rows[1]);
             run (units[1], rows[0], rows[1]);

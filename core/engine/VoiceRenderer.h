@@ -2,6 +2,7 @@
 
 #include "core/engine/ModulationMatrix.h"
 #include "core/engine/Voice.h"
+#include "core/engine/VoicePath.h"
 #include "core/params/ParameterBlock.h"
 #include "core/wavetables/TableBank.h"
 
@@ -62,6 +63,9 @@ public:
         run side by side, and each sample of the output receives the voices in order. */
     void render (Voice* const* voices, int count, const VoiceRenderContext& context, float* outLeft, float* outRight, int n) noexcept;
 
+    /** The plan of the last control step rendered, with the kernels it ran on. */
+    VoicePlan lastPlan() const noexcept { return plan; }
+
 private:
     struct ChamberStep;
     struct Step;
@@ -74,7 +78,8 @@ private:
     void renderChamber (const ChamberStep&, bool hubHeard, const float* push, float pushDepth, float* left, float* right, float* sum, int len) noexcept;
 
     HubSine hubSine;
-    const VoiceKernels* kernels = nullptr; // the render call's instruction set
+    VoicePlan plan { VoicePath::portable, 4 }; // the control step's instruction set and filter lanes
+    const VoiceKernels* kernels = nullptr; // plan.path's kernels
 
     // Scratch of one control step. Phases are stored per lane and sample: the hub, then the
     // running copies of chamber A, then those of chamber B; up to 16 lanes.

@@ -268,3 +268,39 @@ TEST_F (EngineRealTimeTest, ARestartedCombVoiceCarriesNoEchoOfItsLastNote)
     ASSERT_GT (peakOf (b), 0.01f);
     EXPECT_EQ (a, b);
 }
+
+// Called directly with denormals allowed, the engine still flushes its own: a filter ringing out
+// on silence never holds a subnormal value, and the caller's mode is back when the call returns.
+TEST_F (EngineRealTimeTest, RenderFlushesItsOwnDenormalsAndRestoresTheCallersMode)
+{
+    const auto callerHadThemOff = juce::FloatVectorOperations::areDenormalsDisabled();
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+
+    SynthEngine engine;
+    engine.prepare (kSampleRate, kMaxBlock);
+    auto block = plainPatch();
+    block.filters[0].typ = (int) kx::FilterType::lowPass24;
+    block.filters[0].frek = 0.9f;
+    block.filters[0].res = 0.0f;
+    engine.noteOn (block, 60, 1.0f);
+    renderChannel (engine, block, 2048);
+
+    // The key stays down, so the voice keeps running its filter on the silence.
+    block.chambers[0].niva = 0.0f;
+    juce::AudioBuffer<float> buffer (2, 16);
+    int subnormalStates = 0;
+    bool modeRestored = true;
+    for (int call = 0; call < 600; ++call)
+    {
+        engine.render (block, 124.0, 0.0, buffer, 0, 16);
+        modeRestored = modeRestored && ! juce::FloatVectorOperations::areDenormalsDisabled();
+        for (const auto& svf : engine.getVoice (0).filters[0].svf)
+            for (auto state : { svf.ic1eq, svf.ic2eq })
+                subnormalStates += std::fpclassify (state) == FP_SUBNORMAL ? 1 : 0;
+    }
+
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (callerHadThemOff);
+    ASSERT_TRUE (engine.getVoice (0).isSounding());
+    EXPECT_EQ (subnormalStates, 0);
+    EXPECT_TRUE (modeRestored);
+}

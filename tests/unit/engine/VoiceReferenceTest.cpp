@@ -318,8 +318,8 @@ RenderedVoices renderBoth (const ParameterBlock& block, std::vector<kx::Voice>& 
 
 // Each voice of a batch is one lane of the optimised renderer; the voices differ in note,
 // phases, random value and envelope level, so that each lane has its own coefficients and
-// states and the voices of a release end in different steps. One voice alone, and eleven
-// together (lanes left over in the widest blocks).
+// states and the voices of a release end in different steps. One voice alone (its filters on
+// their own), and three, six and eleven together: each lane width, with lanes left over.
 std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
 {
     std::vector<kx::Voice> voices ((size_t) count, first);
@@ -339,7 +339,7 @@ std::vector<kx::Voice> batchOf (const kx::Voice& first, int count)
     return voices;
 }
 
-constexpr int batchSizes[] { 1, 11 };
+constexpr int batchSizes[] { 1, 3, 6, 11 };
 
 class VoiceReferenceTest : public VoicePathTest
 {
