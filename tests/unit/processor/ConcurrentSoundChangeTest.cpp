@@ -9,15 +9,6 @@
 namespace
 {
 
-juce::MemoryBlock stateOfProgram (int index)
-{
-    VelkorProcessor source;
-    source.setCurrentProgram (index);
-    juce::MemoryBlock state;
-    source.getStateInformation (state);
-    return state;
-}
-
 /** A state the host saved: it passes the gate as a whole sound of this instrument. */
 ::testing::AssertionResult wholeState (const juce::MemoryBlock& data)
 {

@@ -244,24 +244,15 @@ struct ProgramListener final : juce::AudioProcessorListener
     }
 };
 
-juce::MemoryBlock stateOfPreset (int index)
-{
-    VelkorProcessor source;
-    source.loadFactoryPreset (index);
-    juce::MemoryBlock state;
-    source.getStateInformation (state);
-    return state;
-}
-
 } // namespace
 
 TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
 {
-    const auto state77 = stateOfPreset (77);
-    const auto state200 = stateOfPreset (200);
+    const auto state77 = stateOfProgram (77);
+    const auto state200 = stateOfProgram (200);
     juce::TemporaryFile presetFile (".velkor");
     {
-        const auto state40 = stateOfPreset (40);
+        const auto state40 = stateOfProgram (40);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (state40.getData(), (int) state40.getSize());
         ASSERT_NE (xml, nullptr);
         ASSERT_TRUE (xml->writeTo (presetFile.getFile()));

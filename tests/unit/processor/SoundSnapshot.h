@@ -36,6 +36,16 @@ struct SoundSnapshot
     float value (const juce::String& id) const { return values[(size_t) parameterIdsInOrder().indexOf (id)]; }
 };
 
+/** The state a host saves of a fresh processor with the factory program loaded. */
+inline juce::MemoryBlock stateOfProgram (int index)
+{
+    VelkorProcessor source;
+    source.loadFactoryPreset (index);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+
 /** Values are compared relative to their size: they travel through normalised floats and text. */
 inline bool nearlyEqual (float a, float b, float tolerance = 1.0e-6f)
 {
