@@ -195,8 +195,8 @@ struct LadderTick
 };
 
 /** The voices' samples turned sample-major, so that one sample of every lane sits together.
-    Each filter reads one of the two buffers and writes the other. Held as floats, so that the
-    gather and scatter loops know their bound; the filters read a sample's lanes as registers. */
+    Each filter reads one of the two buffers and writes the other. Held as rows of floats; the
+    filters read a sample's row as registers. */
 template <int L, int W>
 struct LaneBlock
 {
@@ -208,22 +208,22 @@ struct LaneBlock
     KX_ALWAYS_INLINE static const R& at (const float* row, size_t j) noexcept { return reinterpret_cast<const R*> (row)[j]; }
     KX_ALWAYS_INLINE static R& at (float* row, size_t j) noexcept { return reinterpret_cast<R*> (row)[j]; }
 
+    // Gather and scatter go voice by voice: each voice's two rows are then read or written in
+    // order, and their pointers loaded once rather than once a sample.
     KX_ALWAYS_INLINE void gather (int count, float* const* left, float* const* right, int len) noexcept
     {
         auto& x = data[in];
-        for (int i = 0; i < len; ++i)
-        {
-            for (int l = 0; l < count; ++l)
+        for (int l = 0; l < count; ++l)
+            for (int i = 0; i < len; ++i)
             {
                 x[0][i][l] = left[l][i];
                 x[1][i][l] = right[l][i];
             }
+        for (int i = 0; i < len; ++i)
             for (int l = count; l < L; ++l)
                 x[0][i][l] = x[1][i][l] = 0.0f;
-        }
     }
 
-    // Voice by voice, so that each voice's two rows are written in order.
     KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) const noexcept
     {
         const auto& y = data[in];
