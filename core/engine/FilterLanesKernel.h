@@ -4,6 +4,8 @@
 #include "core/engine/FilterUnit.h"
 #include "core/engine/VoicePath.h"
 
+#include <cstring>
+
 // The filter lanes' body, written once and compiled per instruction set: the x86 paths call it
 // from functions built for their own target.
 
@@ -193,48 +195,44 @@ struct LadderTick
 };
 
 /** The voices' samples turned sample-major, so that one sample of every lane sits together.
-    Each filter reads one of the two buffers and writes the other. */
+    Each filter reads one of the two buffers and writes the other. Held as rows of floats; the
+    filters read a sample's row as registers. */
 template <int L, int W>
 struct LaneBlock
 {
     using R = typename Register<W>::type;
     static constexpr auto N = (size_t) (L / W);
-    alignas (64) R data[2][2][kStep][N]; // [buffer][channel][sample][register of lanes]
+    alignas (64) float data[2][2][kStep][(size_t) L]; // [buffer][channel][sample][lane]
     int in = 0;
 
-    // A sample's registers, as the floats of its lanes.
-    KX_ALWAYS_INLINE static float* lanesOf (R* row) noexcept { return &laneOf (row[0], 0); }
+    KX_ALWAYS_INLINE static const R& at (const float* row, size_t j) noexcept { return reinterpret_cast<const R*> (row)[j]; }
+    KX_ALWAYS_INLINE static R& at (float* row, size_t j) noexcept { return reinterpret_cast<R*> (row)[j]; }
 
+    // Gather and scatter go voice by voice: each voice's two rows are then read or written in
+    // order, and their pointers loaded once rather than once a sample.
     KX_ALWAYS_INLINE void gather (int count, float* const* left, float* const* right, int len) noexcept
     {
         auto& x = data[in];
-        for (int i = 0; i < len; ++i)
-        {
-            auto* l = lanesOf (x[0][i]);
-            auto* r = lanesOf (x[1][i]);
-            for (int v = 0; v < count; ++v)
+        for (int l = 0; l < count; ++l)
+            for (int i = 0; i < len; ++i)
             {
-                l[v] = left[v][i];
-                r[v] = right[v][i];
+                x[0][i][l] = left[l][i];
+                x[1][i][l] = right[l][i];
             }
-            for (int v = count; v < L; ++v)
-                l[v] = r[v] = 0.0f;
-        }
+        for (int i = 0; i < len; ++i)
+            for (int l = count; l < L; ++l)
+                x[0][i][l] = x[1][i][l] = 0.0f;
     }
 
-    KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) noexcept
+    KX_ALWAYS_INLINE void scatter (int count, float* const* left, float* const* right, int len) const noexcept
     {
-        auto& y = data[in];
-        for (int i = 0; i < len; ++i)
-        {
-            const auto* l = lanesOf (y[0][i]);
-            const auto* r = lanesOf (y[1][i]);
-            for (int v = 0; v < count; ++v)
+        const auto& y = data[in];
+        for (int l = 0; l < count; ++l)
+            for (int i = 0; i < len; ++i)
             {
-                left[v][i] = l[v];
-                right[v][i] = r[v];
+                left[l][i] = y[0][i][l];
+                right[l][i] = y[1][i][l];
             }
-        }
     }
 };
 
@@ -243,20 +241,36 @@ struct LaneBlock
 template <template <typename> class State, int L, int W>
 struct LaneStates
 {
-    State<typename Register<W>::type> of[2][(size_t) (L / W)] {};
+    static constexpr auto N = (size_t) (L / W);
+    State<typename Register<W>::type> of[2][N];
 
-    // visit (state of the lane's register, lane within it, channel, voice)
+    // With every lane loaded nothing needs clearing.
+    explicit LaneStates (int count) noexcept
+    {
+        if (count < L)
+            std::memset (of, 0, sizeof (of));
+    }
+
+    // visit (state of the lane's register, lane within it, channel, voice); register by register,
+    // so that finding a lane's place takes no division.
     template <typename Visit>
     KX_ALWAYS_INLINE void forEachVoice (int count, const Visit& visit) noexcept
     {
         for (int c = 0; c < 2; ++c)
-            for (int l = 0; l < count; ++l)
-                visit (of[c][l / W], l % W, c, l);
+            for (size_t j = 0; j < N; ++j)
+                for (int w = 0; w < W; ++w)
+                {
+                    const auto l = (int) j * W + w;
+                    if (l >= count)
+                        break;
+                    visit (of[c][j], w, c, l);
+                }
     }
 };
 
-// Each register of lanes runs the whole step with its state held in registers, both channels
-// together: one sample depends on the one before, so the two channels' chains overlap.
+// Each register of lanes runs the whole step, both channels together: one sample depends on the
+// one before, so the two channels' chains overlap. The state is worked on in place; the compiler
+// keeps in registers what fits, and a copy would only add a block move per register.
 template <int L, int W, template <typename> class State, typename Tick>
 KX_ALWAYS_INLINE void runLanes (LaneBlock<L, W>& b, LaneStates<State, L, W>& states, int len, const Tick& tick) noexcept
 {
@@ -264,14 +278,13 @@ KX_ALWAYS_INLINE void runLanes (LaneBlock<L, W>& b, LaneStates<State, L, W>& sta
     auto& y = b.data[1 - b.in];
     for (size_t j = 0; j < LaneBlock<L, W>::N; ++j)
     {
-        auto left = states.of[0][j], right = states.of[1][j];
+        auto& left = states.of[0][j];
+        auto& right = states.of[1][j];
         for (int i = 0; i < len; ++i)
         {
-            y[0][i][j] = tick (left, x[0][i][j]);
-            y[1][i][j] = tick (right, x[1][i][j]);
+            LaneBlock<L, W>::at (y[0][i], j) = tick (left, LaneBlock<L, W>::at (x[0][i], j));
+            LaneBlock<L, W>::at (y[1][i], j) = tick (right, LaneBlock<L, W>::at (x[1][i], j));
         }
-        states.of[0][j] = left;
-        states.of[1][j] = right;
     }
     b.in = 1 - b.in;
 }
@@ -279,7 +292,7 @@ KX_ALWAYS_INLINE void runLanes (LaneBlock<L, W>& b, LaneStates<State, L, W>& sta
 template <int L, int W, SvfOut O>
 KX_ALWAYS_INLINE void runSvf (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LaneStates<SvfRegister, L, W> s;
+    LaneStates<SvfRegister, L, W> s (count);
     s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) { r.load (lane, units[v]->svf[c]); });
     runLanes (b, s, len, SvfTick<O>());
     s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) { r.store (lane, units[v]->svf[c]); });
@@ -288,7 +301,7 @@ KX_ALWAYS_INLINE void runSvf (FilterUnit* const* units, int count, LaneBlock<L, 
 template <int L, int W>
 KX_ALWAYS_INLINE void runLowPass24 (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LaneStates<LowPass24Register, L, W> s;
+    LaneStates<LowPass24Register, L, W> s (count);
     s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
         r.first.load (lane, units[v]->svf[c]);
         r.second.load (lane, units[v]->svf[2 + c]);
@@ -303,7 +316,7 @@ KX_ALWAYS_INLINE void runLowPass24 (FilterUnit* const* units, int count, LaneBlo
 template <int L, int W>
 KX_ALWAYS_INLINE void runFormant (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LaneStates<FormantRegister, L, W> s;
+    LaneStates<FormantRegister, L, W> s (count);
     s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
         for (int q = 0; q < 3; ++q)
             r.band[q].load (lane, units[v]->formantSvf[c][q]);
@@ -318,7 +331,7 @@ KX_ALWAYS_INLINE void runFormant (FilterUnit* const* units, int count, LaneBlock
 template <int L, int W>
 KX_ALWAYS_INLINE void runLadder (FilterUnit* const* units, int count, LaneBlock<L, W>& b, int len) noexcept
 {
-    LaneStates<LadderRegister, L, W> s;
+    LaneStates<LadderRegister, L, W> s (count);
     s.forEachVoice (count, [units] (auto& r, int lane, int c, int v) {
         for (int i = 0; i < 4; ++i)
             laneOf (r.s[i], lane) = units[v]->ladder[c][i];

@@ -39,6 +39,10 @@ float glideForStep (float fullStep, int len) noexcept
 // whatever the step length, and lands on its note.
 void glide (Voice& voice, float factor, bool fullStep) noexcept
 {
+    // Settled on its note (most steps of most voices), either way would leave the pitch as it is.
+    if (juce::exactlyEqual (voice.pitch, voice.targetPitch) && juce::exactlyEqual (voice.pitchRest, 0.0f))
+        return;
+
     const auto move = (voice.targetPitch - voice.pitch) * factor;
     if (fullStep && juce::exactlyEqual (voice.pitchRest, 0.0f) && std::abs (move) >= std::abs (voice.pitch) * 0x1p-17f)
     {
