@@ -31,8 +31,6 @@ private:
     bool savedInitialised;
 };
 
-/** Points HOME at a fresh folder, so the editor's settings file lands there and not in the
-    user's home, whoever runs the tests. */
 /** Sets or (with nullptr) clears HOME, under which JUCE keeps per-user files on Linux. */
 inline void setHomeVariable (const char* value)
 {
@@ -46,6 +44,8 @@ inline void setHomeVariable (const char* value)
 #endif
 }
 
+/** Points HOME at a fresh folder, so the editor's settings file lands there and not in the
+    user's home, whoever runs the tests. */
 class ScopedHome
 {
 public:
