@@ -7,11 +7,13 @@
 
 namespace soundnames
 {
-
+namespace
+{
 bool hidesOrReorders (juce::juce_wchar c) noexcept
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
+} // namespace
 
 juce::String clean (const juce::String& name, int maxLength)
 {

@@ -8,12 +8,10 @@
 namespace soundnames
 {
 
-/** Controls (C0, DEL, C1) and the bidirectional embeddings, overrides and isolates: with U+202E
-    "abc" U+202E "exe.txt" shows as "abctxt.exe". */
-bool hidesOrReorders (juce::juce_wchar c) noexcept;
-
-/** The name without the characters above, cut to maxLength characters; empty when the name is not
-    well-formed UTF-8 (as a file name on disk may be) or nothing visible is left. */
+/** The name without controls (C0, DEL, C1) and the bidirectional embeddings, overrides and
+    isolates (with U+202E, "abc" U+202E "exe.txt" shows as "abctxt.exe"), cut to maxLength
+    characters; empty when the name is not well-formed UTF-8 (as a file name on disk may be) or
+    nothing visible is left. */
 juce::String clean (const juce::String& name, int maxLength);
 
 /** True when no character of the name shows: it is empty or only blanks (no-break, ideographic and

@@ -5,9 +5,8 @@
 #include "core/processor/VelkorProcessor.h"
 #include "core/processor/XmlGate.h"
 
-#include "core/params/Utf8.h"
-
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -33,12 +32,6 @@ bool isReservedDeviceName (const juce::String& name)
     return (digit >= '1' && digit <= '9') || digit == 0xb9 || digit == 0xb2 || digit == 0xb3;
 }
 
-/** What a shown name drops, and what juce::File::createLegalFileName takes out. */
-bool isDroppedFromNames (juce::juce_wchar c)
-{
-    return soundnames::hidesOrReorders (c) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0;
-}
-
 /** The longest start of s that fits in maxBytes of UTF-8 and ends on a character boundary. */
 juce::String cutToBytes (const juce::String& s, size_t maxBytes)
 {
@@ -54,15 +47,9 @@ juce::String cutToBytes (const juce::String& s, size_t maxBytes)
 /** A file name stem that names one plain file on every platform, or empty when none is left. */
 juce::String legalStem (const juce::String& typed)
 {
-    // Walking text that is not UTF-8 could run past its end.
-    const auto* bytes = typed.toRawUTF8();
-    if (! isValidUtf8 (bytes, std::strlen (bytes)))
-        return {};
-
-    juce::String clean;
-    for (auto c : typed)
-        if (! isDroppedFromNames (c))
-            clean += juce::String::charToString (c);
+    // What a shown name drops (all of it when the text is not UTF-8), then what
+    // juce::File::createLegalFileName takes out.
+    const auto clean = soundnames::clean (typed, std::numeric_limits<int>::max()).removeCharacters ("\"#@,;:<>*^|?\\/");
     // A leading dot would hide the file.
     auto stem = cutToBytes (clean.trim().trimCharactersAtStart (". "), kMaxStemBytes);
     while (stem.endsWithChar ('.') || stem.endsWithChar (' '))
