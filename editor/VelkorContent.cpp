@@ -383,6 +383,5 @@ juce::String VelkorContent::nameLine() const
 
 juce::String VelkorContent::soundName() const
 {
-    const juce::ScopedLock lock (processor.namesLock);
-    return processor.presetName;
+    return processor.getSoundName();
 }

@@ -4,31 +4,43 @@
 
 #include <cmath>
 
+ParameterBinding::~ParameterBinding()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
+}
+
+void ParameterBinding::follow (int parameterIndex) noexcept
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, (int) entryOfParameterIndex.size()))
+        return;
+    const int entry = entryOfParameterIndex[(size_t) parameterIndex];
+    if (entry < 0)
+        return;
+    const auto* parameter = parameters[(size_t) entry];
+    values[(size_t) entry].store (parameter->convertFrom0to1 (parameter->getValue()), std::memory_order_relaxed);
+}
+
 void bindParameters (ParameterBinding& binding, juce::AudioProcessorValueTreeState& tree)
 {
-    binding.tree = &tree;
-
-    for (auto* parameter : tree.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            binding.rawValues[ranged->paramID] = tree.getRawParameterValue (ranged->paramID);
-
+    jassert (binding.parameters.empty());
     binding.ids = parameterIdsInOrder();
+    binding.entryOfParameterIndex.assign ((size_t) tree.processor.getParameters().size(), -1);
 
     for (const auto& id : binding.ids)
     {
         auto* ranged = tree.getParameter (id);
-        const auto found = binding.rawValues.find (id);
-        jassert (ranged != nullptr && found != binding.rawValues.end() && found->second != nullptr);
+        jassert (ranged != nullptr);
+        if (ranged == nullptr)
+            continue;
+        const int entry = (int) binding.parameters.size();
+        binding.parameters.push_back (ranged);
+        binding.entryOfParameterIndex[(size_t) ranged->getParameterIndex()] = entry;
 
-        binding.values.push_back (found != binding.rawValues.end() ? found->second : nullptr);
-
-        ParameterBinding::Limits limits;
-        if (ranged != nullptr)
-        {
-            const auto& range = ranged->getNormalisableRange();
-            limits = { range.start, range.end, ranged->convertFrom0to1 (ranged->getDefaultValue()) };
-        }
-        binding.limits.push_back (limits);
+        const auto& range = ranged->getNormalisableRange();
+        binding.limits.push_back ({ range.start, range.end, ranged->convertFrom0to1 (ranged->getDefaultValue()) });
+        binding.follow (ranged->getParameterIndex());
+        ranged->addListener (&binding);
     }
 }
 
@@ -44,8 +56,7 @@ struct Reader
     {
         const auto i = index++;
         const auto& limits = binding.limits[i];
-        const auto* raw = binding.values[i];
-        const float value = raw != nullptr ? raw->load (std::memory_order_relaxed) : limits.defaultValue;
+        const float value = binding.values[i].load (std::memory_order_relaxed);
         if (! std::isfinite (value))
             return limits.defaultValue;
         return juce::jlimit (limits.minimum, limits.maximum, value);
@@ -59,7 +70,7 @@ struct Reader
 
 void readParameters (const ParameterBinding& binding, ParameterBlock& block) noexcept
 {
-    jassert (binding.values.size() == (size_t) kNumParameters);
+    jassert (binding.limits.size() == (size_t) kNumParameters);
     Reader read { binding };
 
     for (auto& c : block.chambers)

@@ -1,21 +1,27 @@
 #pragma once
 
 #include "core/params/ParameterBlock.h"
+#include "core/params/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
-#include <map>
 #include <vector>
 
-/** Pointers to the tree's raw values in binding order, resolved once so that the audio thread
-    never looks a parameter up by name. */
-struct ParameterBinding
+/** The parameters' values as the audio thread reads them, in their own ranges and in binding
+    order, so that it never looks a parameter up by name. The binding keeps them by listening to
+    the parameters, as the tree keeps its raw values; the processor's sound changes also set them
+    at once, since listeners hear of a change made on a host's thread only later, from the message
+    thread. */
+class ParameterBinding final : private juce::AudioProcessorParameter::Listener
 {
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::map<juce::String, std::atomic<float>*> rawValues;
+public:
+    ParameterBinding() = default;
+    ~ParameterBinding() override;
+
     juce::StringArray ids;
-    std::vector<std::atomic<float>*> values;
+    std::array<std::atomic<float>, kNumParameters> values {};
 
     /** Per entry of ids: the range and default, so that a value a host or a state wrote as NaN or
         out of range never reaches the engine. */
@@ -24,9 +30,24 @@ struct ParameterBinding
         float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
     };
     std::vector<Limits> limits;
+
+    /** Takes the value the parameter with this host index holds now; any thread. */
+    void follow (int parameterIndex) noexcept;
+
+private:
+    friend void bindParameters (ParameterBinding&, juce::AudioProcessorValueTreeState&);
+
+    std::vector<juce::RangedAudioParameter*> parameters; // binding order
+    std::vector<int> entryOfParameterIndex;
+
+    void parameterValueChanged (int parameterIndex, float) override { follow (parameterIndex); }
+    void parameterGestureChanged (int, bool) override {}
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterBinding)
 };
 
-/** Message thread, once, in the processor's constructor. */
+/** Message thread, once, in the processor's constructor: the tree's parameters must outlive the
+    binding. */
 void bindParameters (ParameterBinding& binding, juce::AudioProcessorValueTreeState& tree);
 
 /** Audio thread, once per block: loads, sanitises and converts all 156 values. */

@@ -1,5 +1,7 @@
 #include "core/params/ValueText.h"
 
+#include "core/params/NumberText.h"
+
 #include <cmath>
 
 namespace valuetext
@@ -20,25 +22,25 @@ juce::String integerText (float value, int) { return juce::String (juce::roundTo
 
 juce::String centsText (float value, int) { return juce::String (juce::roundToInt (value)) + " c"; }
 
-juce::String decimalText (float value, int) { return juce::String (value, 2); }
+juce::String decimalText (float value, int) { return numbertext::fixed (value, 2); }
 
-juce::String hertzText (float value, int) { return juce::String (value, 2) + " Hz"; }
+juce::String hertzText (float value, int) { return numbertext::fixed (value, 2) + " Hz"; }
 
-juce::String decibelText (float value, int) { return juce::String (value, 1) + " dB"; }
+juce::String decibelText (float value, int) { return numbertext::fixed (value, 1) + " dB"; }
 
 juce::String frequencyText (float position, int)
 {
     const float f = 20.0f * std::pow (1000.0f, position);
     if (f < 1000.0f)
         return juce::String (juce::roundToInt (f)) + " Hz";
-    return juce::String (f / 1000.0f, 1) + " kHz";
+    return numbertext::fixed (f / 1000.0f, 1) + " kHz";
 }
 
 juce::String timeText (float seconds, int)
 {
     if (seconds < 1.0f)
         return juce::String (juce::roundToInt (seconds * 1000.0f)) + " ms";
-    return juce::String (seconds, 2) + " s";
+    return numbertext::fixed (seconds, 2) + " s";
 }
 
 namespace

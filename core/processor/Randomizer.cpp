@@ -18,6 +18,7 @@ struct Draw
 {
     VelkorProcessor& processor;
     juce::Random& random;
+    const Sound& sound; // the one being built, so that later draws see earlier ones
 
     float range (float low, float high) { return low + (high - low) * random.nextFloat(); }
 
@@ -47,7 +48,7 @@ struct Draw
         processor.setParameterValue (id, v);
     }
 
-    float value (const juce::String& id) const { return processor.apvts.getRawParameterValue (id)->load(); }
+    float value (const juce::String& id) const { return sound.values[(size_t) parameterIdsInOrder().indexOf (id)]; }
 };
 
 void randomizeChamber (Draw& d, int chamber)
@@ -198,43 +199,37 @@ void VelkorProcessor::randomizeSection (const juce::String& section)
         return;
 
     const SoundChange change (*this);
-    pushUndoSnapshot();
-    Draw draw { *this, random };
+    snapshotForUndo();
+    Draw draw { *this, soundRandom(), pending };
     for (auto* name : kSections)
         if (everything || section == name)
             randomizeNamedSection (draw, name, everything);
 
-    juce::String name, macros[8];
-    getNames (name, macros);
-    setPresetNames (withSuffixOnce (name, " (slump)"), macros);
+    setPresetNames (withSuffixOnce (pending.name, " (slump)"), pending.macroNames);
 }
 
 void VelkorProcessor::setRandomSeed (juce::int64 seed)
 {
     const SoundChange change (*this);
-    random.setSeed (seed);
+    soundRandom().setSeed (seed);
 }
 
 void VelkorProcessor::spin()
 {
     const SoundChange change (*this);
-    pushUndoSnapshot();
-    loadFactoryPreset (random.nextInt (getNumPrograms()), false);
+    snapshotForUndo();
+    auto& r = soundRandom();
+    loadFactoryPreset (r.nextInt (getNumPrograms()), false);
 
-    Draw draw { *this, random };
+    Draw draw { *this, r, pending };
     static const char* const nudged[] = { "a_pos", "b_pos", "a_vridm", "b_vridm", "nav_a", "f1_frek", "f1_res", "f2_frek", "driv", "e2_d", "steg_glid", "ch_mix", "dl_mix", "rv_mix" };
     const float scale = draw.range (0.5f, 1.0f);
     for (int i = 0; i < 4; ++i)
     {
-        auto* parameter = apvts.getParameter (nudged[random.nextInt ((int) std::size (nudged))]);
-        const float r = random.nextFloat();
-        const float normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue() + (2.0f * r - 1.0f) * 0.06f * scale);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
+        const int index = apvts.getParameter (nudged[r.nextInt ((int) std::size (nudged))])->getParameterIndex();
+        const float step = (2.0f * r.nextFloat() - 1.0f) * 0.06f * scale;
+        setPendingExplicitly (index, juce::jlimit (0.0f, 1.0f, pendingNormalised (index) + step));
     }
 
-    juce::String name, macros[8];
-    getNames (name, macros);
-    setPresetNames (withSuffixOnce (name, " (snurrad)"), macros);
+    setPresetNames (withSuffixOnce (pending.name, " (snurrad)"), pending.macroNames);
 }

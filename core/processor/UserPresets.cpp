@@ -108,15 +108,13 @@ juce::File VelkorProcessor::saveUserPreset (const juce::String& typedName)
     if (stem.isEmpty())
         return {};
 
-    auto state = stateWithNames();
-    state.setProperty ("namn", stem, nullptr);
-    const auto xml = state.createXml();
-    if (xml == nullptr)
-        return {};
+    auto sound = readSound();
+    sound.name = stem;
+    const auto xml = stateXml (sound);
     juce::MemoryOutputStream text;
     xml->writeTo (text);
     const auto& bytes = text.getMemoryBlock();
-    const auto root = state.getType().toString();
+    const auto root = xml->getTagName();
 
     // Written in full under a name the list ignores and read back, then linked to the first free
     // name. A link never replaces a file, so saves at the same moment (another instance, another
@@ -161,11 +159,11 @@ bool VelkorProcessor::loadUserPreset (const juce::File& file)
     // The text passes the gate and is parsed on its own, so that it cannot make the parser open
     // any other file.
     const auto xml = xmlgate::parseFile (file);
-    const SoundChange change (*this);
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
+    const SoundChange change (*this);
 
-    pushUndoSnapshot();
+    snapshotForUndo();
     const auto name = file.getFileNameWithoutExtension();
     return applyState (juce::ValueTree::fromXml (*xml), &name);
 }

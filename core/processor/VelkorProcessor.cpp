@@ -1,6 +1,7 @@
 #include "core/processor/VelkorProcessor.h"
 
 #include "core/processor/BlockRenderer.h"
+#include "core/params/NumberText.h"
 #include "core/params/ParameterLayout.h"
 #include "core/presets/FactoryPresetList.h"
 #include "core/processor/SoundNames.h"
@@ -20,30 +21,60 @@ VelkorProcessor::VelkorProcessor()
     bindParameters (parameterBinding, apvts);
 
     // The tree's own timer copies parameter values into the tree several times a second. This
-    // processor reads the tree's values only through copyState, which copies them itself, and each
-    // tick is a message posted to the host's run loop, where a host deleting the instance may find
-    // it still queued.
+    // processor keeps its sound apart from the tree, and each tick is a message posted to the
+    // host's run loop, where a host deleting the instance may find it still queued.
     static_assert (std::is_base_of_v<juce::Timer, juce::AudioProcessorValueTreeState>);
     ((juce::Timer&) apvts).stopTimer();
 
-    loadFactoryPreset (0);
-    undoSnapshots.clear();
-    undoDepth = 0;
+    for (auto* parameter : getParameters())
+        parameters.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter));
+    jassert (parameters.size() == (size_t) kNumParameters);
+    for (const auto& child : apvts.state)
+        if (auto* parameter = apvts.getParameter (child.getProperty ("id").toString()))
+            stateOrder.push_back (parameter->getParameterIndex());
+
+    Sound defaults;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        defaults.normalised[i] = parameters[i]->getValue();
+        defaults.values[i] = parameters[i]->convertFrom0to1 (defaults.normalised[i]);
+    }
+    std::atomic_store (&published, std::make_shared<const Sound> (defaults));
+
+    loadFactoryPreset (0, false);
 }
 
 VelkorProcessor::SoundChange::SoundChange (VelkorProcessor& processorToLock)
     : processor (processorToLock)
 {
     processor.soundLock.enter();
-    ++processor.soundChangeDepth;
+    if (processor.soundChangeDepth++ > 0)
+        return;
+    processor.soundLockOwner = std::this_thread::get_id();
+    processor.pending = processor.readSound();
+    processor.pendingSet.reset();
+    processor.pendingNamesSet = false;
 }
 
 VelkorProcessor::SoundChange::~SoundChange()
 {
-    const bool announce = --processor.soundChangeDepth == 0 && std::exchange (processor.programUnannounced, false);
+    if (--processor.soundChangeDepth > 0)
+    {
+        processor.soundLock.exit();
+        return;
+    }
+    bool programChanged = false;
+    const auto changed = processor.commitPending (programChanged);
+    processor.soundLockOwner = std::thread::id();
     processor.soundLock.exit();
-    if (announce)
-        processor.programAnnouncer.announce();
+
+    processor.changeAnnouncer.announce (changed, programChanged);
+}
+
+void VelkorProcessor::requireSoundChange() const
+{
+    if (soundLockOwner.load() != std::this_thread::get_id())
+        soundChangeUnguarded();
 }
 
 void VelkorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -98,42 +129,60 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
         return;
     const SoundChange change (*this);
     if (withUndoSnapshot)
-        pushUndoSnapshot();
+        snapshotForUndo();
     resetAllParametersToDefault();
     const auto& preset = presets[(size_t) index];
     for (const auto& v : preset.values)
         setParameterValue (v.paramID, v.value);
     setPresetNames (preset.name, preset.macroNames);
-    setProgram (index);
+    pending.program = index;
 }
 
-void VelkorProcessor::setProgram (int index)
-{
-    jassert (soundChangeDepth > 0);
-    if (currentProgram.exchange (index) != index)
-        programUnannounced = true;
-}
-
-VelkorProcessor::ProgramAnnouncer::~ProgramAnnouncer()
+VelkorProcessor::ChangeAnnouncer::~ChangeAnnouncer()
 {
     const juce::ScopedLock lock (timerLock);
     stopTimer();
 }
 
-void VelkorProcessor::ProgramAnnouncer::announce()
+void VelkorProcessor::ChangeAnnouncer::announce (const std::bitset<kNumParameters>& changed, bool programChanged)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (changed[i])
+            parameterUntold[i] = true;
+    if (programChanged)
+        programUntold = true;
+    if (changed.none() && ! programChanged)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        const juce::ScopedLock lock (timerLock);
-        if (! isTimerRunning())
-            startTimer (kDelayMs);
+        tell();
         return;
     }
+    const juce::ScopedLock lock (timerLock);
+    if (! isTimerRunning())
+        startTimer (kDelayMs);
+}
+
+void VelkorProcessor::ChangeAnnouncer::tell()
+{
     {
         const juce::ScopedLock lock (timerLock);
         stopTimer();
     }
-    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    // The values were set without a word; this is what setValueNotifyingHost would have said, with
+    // the value each parameter holds now, as a later change may have moved it since.
+    for (size_t i = 0; i < parameterUntold.size(); ++i)
+        if (parameterUntold[i].exchange (false))
+        {
+            auto* parameter = processor.parameters[i];
+            parameter->beginChangeGesture();
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            parameter->endChangeGesture();
+        }
+    // After the values, so that a host told of the new program finds its sound.
+    if (programUntold.exchange (false))
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
 void VelkorProcessor::setParameterValue (const juce::String& paramID, float value)
@@ -142,62 +191,79 @@ void VelkorProcessor::setParameterValue (const juce::String& paramID, float valu
     if (parameter == nullptr)
         return;
     const auto& range = parameter->getNormalisableRange();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
-    parameter->endChangeGesture();
+    const SoundChange change (*this);
+    setPendingExplicitly (parameter->getParameterIndex(), range.convertTo0to1 (range.snapToLegalValue (value)));
 }
 
 void VelkorProcessor::resetAllParametersToDefault()
 {
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
-            ranged->endChangeGesture();
-        }
+    const SoundChange change (*this);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        setPendingExplicitly ((int) i, parameters[i]->getDefaultValue());
 }
 
 void VelkorProcessor::setPresetNames (const juce::String& name, const juce::String* newMacroNames)
 {
+    const SoundChange change (*this);
+    requireSoundChange();
+    pending.name = name;
+    for (int k = 0; k < 8; ++k)
     {
-        const juce::ScopedLock lock (namesLock);
-        presetName = name;
-        for (int k = 0; k < 8; ++k)
-        {
-            const bool given = newMacroNames != nullptr && newMacroNames[k].isNotEmpty();
-            macroNames[k] = given ? newMacroNames[k] : "MAKRO " + juce::String (k + 1);
-        }
+        const bool given = newMacroNames != nullptr && newMacroNames[k].isNotEmpty();
+        pending.macroNames[k] = given ? newMacroNames[k] : "MAKRO " + juce::String (k + 1);
     }
-    ++namesVersion;
+    pendingNamesSet = true;
+}
+
+void VelkorProcessor::setPending (int index, float normalised, float value)
+{
+    requireSoundChange();
+    pending.normalised[(size_t) index] = normalised;
+    pending.values[(size_t) index] = value;
+    pendingSet.set ((size_t) index);
+}
+
+void VelkorProcessor::setPendingExplicitly (int index, float normalised)
+{
+    // A value set by position saves as the parameter will hold it, as a host reading it back sees it.
+    const auto* parameter = parameters[(size_t) index];
+    setPending (index, normalised, parameter->convertFrom0to1 (parameter->convertTo0to1 (parameter->convertFrom0to1 (normalised))));
+}
+
+float VelkorProcessor::pendingNormalised (int index) const
+{
+    // Where the parameter will stand once set: it keeps its value in its own range.
+    const auto* parameter = parameters[(size_t) index];
+    const float n = pending.normalised[(size_t) index];
+    return pendingSet[(size_t) index] ? parameter->convertTo0to1 (parameter->convertFrom0to1 (n)) : n;
 }
 
 void VelkorProcessor::getNames (juce::String& name, juce::String (&macros)[8]) const
 {
-    const juce::ScopedLock lock (namesLock);
-    name = presetName;
+    const auto sound = std::atomic_load (&published);
+    name = sound->name;
     for (int k = 0; k < 8; ++k)
-        macros[k] = macroNames[k];
+        macros[k] = sound->macroNames[k];
 }
 
-juce::ValueTree VelkorProcessor::stateWithNames()
+juce::String VelkorProcessor::getSoundName() const { return std::atomic_load (&published)->name; }
+
+juce::String VelkorProcessor::getMacroName (int index) const
 {
-    const SoundChange change (*this); // the values, program and names of one sound, not of two
-    auto state = apvts.copyState();
-    state.setProperty ("preset", currentProgram.load(), nullptr);
-    juce::String name, macros[8];
-    getNames (name, macros);
-    state.setProperty ("namn", name, nullptr);
-    for (int k = 0; k < 8; ++k)
-        state.setProperty ("makronamn" + juce::String (k + 1), macros[k], nullptr);
-    return state;
+    return juce::isPositiveAndBelow (index, 8) ? std::atomic_load (&published)->macroNames[index] : juce::String();
 }
 
 void VelkorProcessor::pushUndoSnapshot()
 {
     const SoundChange change (*this);
+    snapshotForUndo();
+}
+
+void VelkorProcessor::snapshotForUndo()
+{
+    requireSoundChange();
     // A snapshot carries the program and the names too, so undo brings back the whole sound.
-    undoSnapshots.push_back (stateWithNames());
+    undoSnapshots.push_back (pending);
     if ((int) undoSnapshots.size() > kMaxUndoSnapshots)
         undoSnapshots.erase (undoSnapshots.begin());
     undoDepth = (int) undoSnapshots.size();
@@ -206,18 +272,123 @@ void VelkorProcessor::pushUndoSnapshot()
 void VelkorProcessor::undo()
 {
     const SoundChange change (*this);
+    requireSoundChange();
     if (undoSnapshots.empty())
         return;
     const auto snapshot = undoSnapshots.back();
     undoSnapshots.pop_back();
     undoDepth = (int) undoSnapshots.size();
-    applyState (snapshot, nullptr);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        setPending ((int) i, snapshot.normalised[i], snapshot.values[i]);
+    setPresetNames (snapshot.name, snapshot.macroNames);
+    pending.program = snapshot.program;
+}
+
+std::bitset<kNumParameters> VelkorProcessor::commitPending (bool& programChanged)
+{
+    requireSoundChange();
+    if (pendingSet.none() && ! pendingNamesSet && pending.program == std::atomic_load (&published)->program)
+        return {};
+    // Readers that meet the parameters being set take them from the sound as it stands now, with
+    // whatever a host or the editor moved since the last change, or from the sound after.
+    const auto before = std::make_shared<const Sound> (readSound());
+    std::atomic_store (&published, before);
+    auto after = std::make_shared<Sound> (*before);
+    after->program = pending.program;
+    if (pendingNamesSet)
+    {
+        after->name = pending.name;
+        for (int k = 0; k < 8; ++k)
+            after->macroNames[k] = pending.macroNames[k];
+    }
+
+    std::bitset<kNumParameters> changed;
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (pendingSet[i] && ! juce::exactlyEqual (parameters[i]->getValue(), pendingNormalised ((int) i)))
+            changed.set (i);
+
+    // A sequence lock on the readers' side: an odd count marks the parameters being set, and a
+    // reader that sees the count move while it reads reads again.
+    const auto sequence = soundSequence.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        settingNow[i].store (changed[i], std::memory_order_relaxed);
+    soundSequence.store (sequence + 1, std::memory_order_release);
+    std::atomic_thread_fence (std::memory_order_release);
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (! pendingSet[i])
+            continue;
+        if (changed[i])
+        {
+            parameters[i]->setValue (pending.normalised[i]);
+            parameterBinding.follow ((int) i);
+        }
+        after->normalised[i] = parameters[i]->getValue();
+        after->values[i] = pending.values[i];
+    }
+    programChanged = pending.program != before->program;
+    soundPublished (*after);
+    std::atomic_store (&published, std::shared_ptr<const Sound> (std::move (after)));
+    if (programChanged)
+        currentProgram = pending.program;
+    soundSequence.store (sequence + 2, std::memory_order_release);
+
+    if (pendingNamesSet)
+        ++namesVersion;
+    return changed;
+}
+
+Sound VelkorProcessor::readSound() const
+{
+    // A reader that finds a change setting parameters now and again gives up on mixing in the
+    // parameters' own values and takes the last sound published, which is whole.
+    constexpr int kMaxAttempts = 64;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
+    {
+        const auto sequence = soundSequence.load (std::memory_order_acquire);
+        const bool changing = (sequence & 1) != 0;
+        const auto base = std::atomic_load (&published);
+        Sound sound = *base;
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            if (changing && settingNow[i].load (std::memory_order_relaxed))
+                continue;
+            // A host or the editor moved the parameter since: its value now is where it stands,
+            // unless that is only the rounding of the exact value.
+            const float n = parameters[i]->getValue();
+            if (juce::exactlyEqual (n, base->normalised[i]))
+                continue;
+            const float value = parameters[i]->convertFrom0to1 (n);
+            sound.normalised[i] = n;
+            if (! juce::approximatelyEqual (value, base->values[i]))
+                sound.values[i] = value;
+        }
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (soundSequence.load (std::memory_order_relaxed) == sequence)
+            return sound;
+    }
+    return *std::atomic_load (&published);
+}
+
+std::unique_ptr<juce::XmlElement> VelkorProcessor::stateXml (const Sound& sound) const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("VELKOR");
+    xml->setAttribute ("preset", sound.program);
+    xml->setAttribute ("namn", sound.name);
+    for (int k = 0; k < 8; ++k)
+        xml->setAttribute ("makronamn" + juce::String (k + 1), sound.macroNames[k]);
+    for (const int i : stateOrder)
+    {
+        auto* param = xml->createNewChildElement ("PARAM");
+        param->setAttribute ("id", parameters[(size_t) i]->paramID);
+        param->setAttribute ("value", numbertext::serialised (sound.values[(size_t) i]));
+    }
+    return xml;
 }
 
 void VelkorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = stateWithNames().createXml())
-        copyXmlToBinary (*xml, destData);
+    copyXmlToBinary (*stateXml (readSound()), destData);
 }
 
 void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -227,7 +398,10 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
     if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
+    {
+        const SoundChange change (*this);
         applyState (juce::ValueTree::fromXml (*xml), nullptr);
+    }
 }
 
 namespace
@@ -255,7 +429,6 @@ std::optional<double> finiteValue (const juce::var& v)
 
 bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::String* nameOverride)
 {
-    const SoundChange change (*this);
     if (! state.hasType (apvts.state.getType()))
         return false;
 
@@ -265,39 +438,21 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
         if (child.hasType ("PARAM"))
             given[child.getProperty ("id").toString()] = child.getProperty ("value");
 
-    // A clean tree with every parameter, in the tree's own child order: missing or unreadable
-    // values take the default, the rest are clamped and snapped. Replacing the tree (rather than
-    // setting each parameter through its normalised value) keeps the saved values exact, so a
-    // state copied into another instance saves back byte for byte.
-    juce::ValueTree clean (apvts.state.getType());
-    for (const auto& current : apvts.state)
+    // Every parameter: missing or unreadable values take the default, the rest are clamped and
+    // snapped, and kept exact, so that a state copied into another instance saves back byte for
+    // byte. A switch a host left between its two positions (0.3 reads as off) is set anew too.
+    for (size_t i = 0; i < parameters.size(); ++i)
     {
-        auto* parameter = apvts.getParameter (current.getProperty ("id").toString());
-        if (parameter == nullptr)
-            continue;
+        const auto* parameter = parameters[i];
         const auto& range = parameter->getNormalisableRange();
         float v = range.convertFrom0to1 (parameter->getDefaultValue());
         if (const auto found = given.find (parameter->paramID); found != given.end())
             if (const auto number = finiteValue (found->second))
                 v = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
-        clean.appendChild (juce::ValueTree ("PARAM", { { "id", parameter->paramID }, { "value", v } }), nullptr);
+        setPending ((int) i, range.convertTo0to1 (v), v);
     }
-    apvts.replaceState (clean);
 
-    // replaceState leaves a parameter alone when its value already matches, but a host may have
-    // set a switch to a normalised value between its two (0.3 reads as off): every value the host
-    // sees is brought to the one the tree now holds, and the host is told. A float already agrees
-    // up to rounding, and setting it again would move the tree's exact value by that rounding.
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            const float held = ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load());
-            const float tolerance = dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr ? 1.0e-6f : 0.0f;
-            if (std::abs (ranged->getValue() - held) > tolerance)
-                ranged->setValueNotifyingHost (held);
-        }
-
-    auto program = getCurrentProgram();
+    auto program = pending.program;
     if (const auto saved = finiteValue (state.getProperty ("preset")); saved && *saved >= 0.0 && *saved < (double) factoryPresets().size())
         program = (int) *saved;
 
@@ -307,9 +462,8 @@ bool VelkorProcessor::applyState (const juce::ValueTree& state, const juce::Stri
     juce::String macros[8];
     for (int k = 0; k < 8; ++k)
         macros[k] = soundnames::clean (state.getProperty ("makronamn" + juce::String (k + 1)).toString(), kMaxNameLength);
-    // Names first, so a host told of the new program already reads the new sound's names.
     setPresetNames (name, macros);
-    setProgram (program);
+    pending.program = program;
     return true;
 }
 

@@ -3,10 +3,15 @@
 #include "core/engine/SynthEngine.h"
 #include "core/params/ParameterBinding.h"
 #include "core/processor/PresetDisk.h"
+#include "core/processor/Sound.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <bitset>
+#include <memory>
+#include <thread>
 #include <vector>
 
 /** The object a host (or the standalone shell) talks to. On the audio thread it turns each block
@@ -14,10 +19,16 @@
     names, programs and undo snapshots.
 
     A host may restore a state or change the program on a thread of its own while the user works
-    the editor: every operation that replaces the sound or touches the undo list (state restore and
-    save, program change, undo, spin, randomize, user preset load and save) holds soundLock for its
-    whole length, so they run one after another on any threads. The audio thread never takes it:
-    it reads parameters through their atomic raw values. */
+    the editor. Every operation that replaces the sound or touches the undo list (state restore,
+    program change, undo, spin, randomize, user preset load) is a sound change: it builds the new
+    sound under soundLock, so that they run one after another on any threads, and sets the
+    parameters in one short step at its end. The host and the parameters' listeners hear of it only
+    after the lock is let go, and only from the message thread (ChangeAnnouncer): a host may take a
+    lock of its own in those calls that one of its threads holds while it waits on us.
+
+    Saves never wait on a sound change: they read the parameters, and the last sound published,
+    without a lock (readSound), and come out as the sound before a change or after it. The audio
+    thread reads the binding's atomic values, which a change sets along with the parameters. */
 class VelkorProcessor : public juce::AudioProcessor
 {
 public:
@@ -49,7 +60,7 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Message thread.
+    // Sound changes, from any thread; each is one undo step where it says so.
     void loadFactoryPreset (int index);
     void setParameterValue (const juce::String& paramID, float value);
     void resetAllParametersToDefault();
@@ -90,8 +101,10 @@ public:
         block, at least 64. Set by prepareToPlay. */
     int getMaxSubBlockSize() const noexcept { return maxSubBlockSize; }
 
-    /** The sound name and eight macro names, read under namesLock. */
+    /** The sound name and eight macro names as last published; any thread. */
     void getNames (juce::String& name, juce::String (&macros)[8]) const;
+    juce::String getSoundName() const;
+    juce::String getMacroName (int index) const;
 
     juce::AudioProcessorValueTreeState apvts;
     SynthEngine engine;
@@ -104,20 +117,25 @@ public:
         saves stays far below the XML gate's size cap however the names' characters are escaped. */
     static constexpr int kMaxNameLength = 256;
 
+protected:
+    /** Called when the sound or the undo list is about to change outside a sound change, on the
+        thread doing it: a fault of this class's own. Tests count the calls. */
+    virtual void soundChangeUnguarded() const { jassertfalse; }
+
+    /** Called with each sound a change publishes, in order, under soundLock. Tests keep them. */
+    virtual void soundPublished (const Sound&) {}
+
 private:
     ParameterBinding parameterBinding;
     ParameterBlock parameterBlock; // audio thread once processing runs
     int maxSubBlockSize = 512;
 
-public:
-    mutable juce::CriticalSection namesLock;
-    juce::String macroNames[8]; // guarded by namesLock
-    juce::String presetName;    // guarded by namesLock
+    std::vector<juce::RangedAudioParameter*> parameters; // in host order, as Sound indexes them
+    std::vector<int> stateOrder;                         // parameter indices in a saved state's order
 
-private:
-    /** Holds soundLock for one operation that replaces the sound or touches the undo list. The host
-        hears of a changed program when the outermost one ends, after the lock is let go, so that a
-        host calling back from the announcement finds the sound settled, names included. */
+    /** Holds soundLock for one sound change. The outermost one on a thread starts the pending
+        sound from the current one and, as it ends, sets the parameters, publishes the sound, lets
+        the lock go and only then tells the parameters' listeners and the host. */
     class SoundChange
     {
     public:
@@ -130,43 +148,72 @@ private:
     };
 
     juce::CriticalSection soundLock;
-    std::vector<juce::ValueTree> undoSnapshots; // guarded by soundLock
-    std::atomic<int> undoDepth { 0 };           // undoSnapshots.size(), for readers without the lock
-    int soundChangeDepth = 0;                   // guarded by soundLock
-    bool programUnannounced = false;            // guarded by soundLock
+    int soundChangeDepth = 0;                        // guarded by soundLock
+    std::atomic<std::thread::id> soundLockOwner {};  // who holds soundLock, for the check
+    Sound pending;                                   // guarded by soundLock: the sound being built
+    std::bitset<kNumParameters> pendingSet;          // guarded by soundLock: what the change set
+    bool pendingNamesSet = false;                    // guarded by soundLock
+    std::vector<Sound> undoSnapshots;                // guarded by soundLock
+    std::atomic<int> undoDepth { 0 };                // undoSnapshots.size(), for readers without the lock
 
+    // What readers without the lock see. soundSequence is odd while a change sets parameters,
+    // and settingNow then marks the ones it sets.
+    std::shared_ptr<const Sound> published;          // std::atomic_load / std::atomic_store only
+    std::atomic<unsigned> soundSequence { 0 };
+    std::array<std::atomic<bool>, kNumParameters> settingNow {};
+
+    void requireSoundChange() const;
+    void setPending (int index, float normalised, float value);
+    void setPendingExplicitly (int index, float normalised);
+    float pendingNormalised (int index) const;
     void loadFactoryPreset (int index, bool withUndoSnapshot);
-    void setProgram (int index);
-    juce::ValueTree stateWithNames();
+    void snapshotForUndo();
     bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
+    std::bitset<kNumParameters> commitPending (bool& programChanged);
+
+    /** The sound a save writes, without waiting on a sound change in progress; any thread. */
+    Sound readSound() const;
+    std::unique_ptr<juce::XmlElement> stateXml (const Sound& sound) const;
 
     juce::Random random; // guarded by soundLock
+    juce::Random& soundRandom()
+    {
+        requireSoundChange();
+        return random;
+    }
     double ownPpq = 0.0; // audio thread: where the song position runs on when the host gives none
 
-    /** Tells the host that the program changed, always from the message thread: a host may
-        restore a state or change the program on a thread of its own. Such a change is announced
-        by a timer a little later, not by a message posted there and then: a host that deletes the
-        instance right after its own change, as validators do, would otherwise find a message of
-        this plug-in queued on its run loop at the deletion, and the processor's end stops the
-        timer before it fires. */
-    class ProgramAnnouncer final : private juce::Timer
+    /** Tells the parameters' listeners and the host of a finished sound change, always from the
+        message thread. The framework calls a parameter's listeners, the host included, under a
+        lock of that parameter's own: were two threads to tell of the same parameter while the
+        host takes a lock of its own in those calls, each would wait on the other. So a change
+        made on another thread (a host's restore or program change) is told by a timer a little
+        later, not by a message posted there and then: a host that deletes the instance right after
+        its own change, as validators do, would otherwise find a message of this plug-in queued on
+        its run loop at the deletion, and the processor's end stops the timer before it fires. */
+    class ChangeAnnouncer final : private juce::Timer
     {
     public:
-        explicit ProgramAnnouncer (VelkorProcessor& p) : processor (p) {}
-        ~ProgramAnnouncer() override;
-        void announce();
+        explicit ChangeAnnouncer (VelkorProcessor& p) : processor (p) {}
+        ~ChangeAnnouncer() override;
+
+        /** Any thread, holding no lock of ours. */
+        void announce (const std::bitset<kNumParameters>& changed, bool programChanged);
 
         /** The framework's timer thread counts a new timer's interval from its own last wake-up,
             up to 100 ms before: this leaves at least 50 ms. */
         static constexpr int kDelayMs = 150;
 
     private:
-        void timerCallback() override { announce(); }
+        void timerCallback() override { tell(); }
+        void tell();
 
         VelkorProcessor& processor;
+        std::array<std::atomic<bool>, kNumParameters> parameterUntold {};
+        std::atomic<bool> programUntold { false };
         juce::CriticalSection timerLock; // the timer is started from any thread
     };
-    ProgramAnnouncer programAnnouncer { *this }; // last: no announcement outlives the processor
+    ChangeAnnouncer changeAnnouncer { *this }; // last: no announcement outlives the processor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkorProcessor)
 };

@@ -38,11 +38,7 @@ void MacroKnob::resized()
 
 void MacroKnob::refreshLabel()
 {
-    juce::String name;
-    {
-        const juce::ScopedLock lock (processor.namesLock);
-        name = processor.macroNames[index];
-    }
+    const auto name = processor.getMacroName (index);
 
     const auto label = name.isNotEmpty() ? name : defaultMacroLabel (index);
 

@@ -73,8 +73,7 @@ struct VelkorContentTest : testing::Test
 
     juce::String soundName() const
     {
-        const juce::ScopedLock lock (processor.namesLock);
-        return processor.presetName;
+        return processor.getSoundName();
     }
 
     juce::AlertWindow* openSaveDialog()

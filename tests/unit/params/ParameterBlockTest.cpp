@@ -143,7 +143,7 @@ struct BoundTree
         return block;
     }
 
-    void writeRaw (const juce::String& id, float raw) { host.apvts.getRawParameterValue (id)->store (raw); }
+    void writeRaw (const juce::String& id, float raw) { binding.values[(size_t) binding.ids.indexOf (id)].store (raw); }
 
     LayoutHost host;
     ParameterBinding binding;

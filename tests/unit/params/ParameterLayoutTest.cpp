@@ -100,9 +100,13 @@ TEST (ParameterLayoutTest, LayoutOrderIdListAndBindingOrderAgree)
     EXPECT_EQ (toStd (parameterIdsInOrder()), expected);
     EXPECT_EQ (toStd (binding.ids), expected);
 
+    // Each entry follows its own parameter: moved as a host moves it, it reads what the tree reads.
     ASSERT_EQ (binding.values.size(), expected.size());
     for (size_t i = 0; i < binding.values.size(); ++i)
-        EXPECT_EQ (binding.values[i], host.apvts.getRawParameterValue (binding.ids[(int) i])) << expected[i];
+    {
+        host.parameter (binding.ids[(int) i]).setValueNotifyingHost ((float) (i + 1) / 200.0f);
+        EXPECT_EQ (binding.values[i].load(), host.value (binding.ids[(int) i])) << expected[i];
+    }
 }
 
 TEST (ParameterLayoutTest, IdFunctionsBuildPrefixesAndSlotNumbers)

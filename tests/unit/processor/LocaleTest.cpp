@@ -1,62 +1,16 @@
+#include "tests/unit/ScopedLocale.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <locale>
-#include <stdexcept>
-#include <string>
-
 namespace
 {
-
-/** How a host may set its locale: the C library's numeric locale alone, or the C++ global locale
-    (which sets the C library's too). */
-enum class LocaleWay
-{
-    cLibrary,
-    cppGlobal
-};
-
-/** A locale set for the scope; the previous settings come back after. */
-class ScopedLocale
-{
-public:
-    ScopedLocale (LocaleWay way, const char* name)
-        : previousC (std::setlocale (LC_ALL, nullptr)), previousCpp (std::locale())
-    {
-        if (way == LocaleWay::cLibrary)
-        {
-            set = std::setlocale (LC_NUMERIC, name) != nullptr;
-            return;
-        }
-        try
-        {
-            std::locale::global (std::locale (name));
-            set = true;
-        }
-        catch (const std::runtime_error&)
-        {
-        }
-    }
-    ~ScopedLocale()
-    {
-        std::locale::global (previousCpp);
-        std::setlocale (LC_ALL, previousC.c_str());
-    }
-    bool isSet() const { return set; }
-
-private:
-    std::string previousC;
-    std::locale previousCpp;
-    bool set = false;
-};
 
 /** Every way a number crosses the plug-in's edge, read and written under the current locale. */
 struct Readings
 {
-    std::vector<float> restored, fromPresetFile, typedBack;
-    juce::MemoryBlock savedAgain;
+    std::vector<float> restored, fromPresetFile, afterUndo, typedBack;
+    juce::MemoryBlock savedAgain, userPreset;
     juce::StringArray texts;
 
     static Readings of (const juce::MemoryBlock& state, const juce::File& presetFile)
@@ -70,6 +24,12 @@ struct Readings
         VelkorProcessor fromFile;
         EXPECT_TRUE (fromFile.loadUserPreset (presetFile));
         r.fromPresetFile = SoundSnapshot::of (fromFile).values;
+        const auto saved = fromFile.saveUserPreset ("Komma sparad");
+        EXPECT_TRUE (saved.loadFileAsData (r.userPreset));
+        saved.deleteFile();
+        fromFile.spin();
+        fromFile.undo();
+        r.afterUndo = SoundSnapshot::of (fromFile).values;
 
         for (auto* parameter : restored.getParameters())
         {
@@ -82,10 +42,9 @@ struct Readings
 
 } // namespace
 
-// A host that sets a decimal-comma locale (as Swedish systems do) for the C library gets the same
-// sound from a saved project and a user preset, the same value texts, the same values for typed
-// text and the same saved bytes as any other host; one that sets it as the C++ global locale
-// still gets the same sound from both.
+// A host that sets a decimal-comma locale (as Swedish systems do), for the C library or as the C++
+// global locale, gets the same sound from a saved project, a user preset and undo, the same value
+// texts, the same values for typed text and the same saved bytes as any other host.
 TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
 {
     VelkorProcessor source;
@@ -123,11 +82,9 @@ TEST (LocaleTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
         const auto comma = Readings::of (state, presetFile);
         EXPECT_EQ (comma.restored, classic.restored);
         EXPECT_EQ (comma.fromPresetFile, classic.fromPresetFile);
-        // The framework writes numbers through a stream that takes the C++ global locale (it sets
-        // the classic one on the buffer only), so under it only reading is the plug-in's own.
-        if (way == LocaleWay::cppGlobal)
-            continue;
         EXPECT_EQ (comma.savedAgain, state);
+        EXPECT_EQ (comma.userPreset, classic.userPreset);
+        EXPECT_EQ (comma.afterUndo, classic.afterUndo);
         EXPECT_EQ (comma.texts, classic.texts);
         EXPECT_EQ (comma.typedBack, classic.typedBack);
     }
