@@ -211,6 +211,16 @@ Tag readTag (Text& p, Names& names)
             return Tag::refused;
     }
 }
+
+/** Whether the parser, given the text as a whole document, reads an element or a DOCTYPE from it.
+    It first skips what skipBlanks skips, and gives up without reading on a comment or processing
+    instruction left open there or on anything but '<' after it. */
+bool parserReadsMarkup (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    skipBlanks (p);
+    return *p == '<';
+}
 } // namespace
 
 bool admits (const juce::String& text)
@@ -313,6 +323,25 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
     juce::MemoryBlock data;
     return readFile (file, data) ? parsePresetFile (data.getData(), data.getSize()) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> parseSettingsFile (const juce::File& file)
+{
+    auto root = parseFile (file);
+    if (root == nullptr)
+        return {};
+
+    // Every VALUE is checked, also under a root of another name or without a name, which the
+    // loader skips: that only refuses more.
+    for (const auto* entry : root->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto* child = entry->getFirstChildElement();
+        const auto value = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                            : entry->getStringAttribute ("val");
+        if (parserReadsMarkup (value) && ! admits (value))
+            return {};
+    }
+    return root;
 }
 
 } // namespace xmlgate

@@ -62,6 +62,13 @@ private:
     }
 };
 
+/** The text written as a settings file, read back through the gate. */
+std::unique_ptr<juce::XmlElement> parseAsSettings (const juce::TemporaryFile& settings, const juce::String& text)
+{
+    settings.getFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return xmlgate::parseSettingsFile (settings.getFile());
+}
+
 } // namespace
 
 // Each refused text is one the framework's parser would parse with the elements nested deeper
@@ -282,4 +289,78 @@ TEST (XmlGateTest, WhatItAdmitsParsesWithinItsNameLimits)
     }
     EXPECT_GT (admittedAndParsed, 100);
     EXPECT_GT (mostNames, (size_t) xmlgate::kMaxNames / 2) << "the texts must come near the limit";
+}
+
+// The framework parses a settings value as XML once more when it reads the audio set-up and when it
+// saves the file: a value it would read markup from must pass the gate, and one it gives up on
+// before any element must not cost the user the file.
+TEST (XmlGateTest, SettingsFileValuesPassTheGateWhereTheParserReadsThem)
+{
+    const auto file = [] (const juce::String& values) { return "<PROPERTIES>" + values + "</PROPERTIES>"; };
+    const auto value = [] (const juce::String& val) { return "<VALUE name=\"v\" val=\"" + val + "\"/>"; };
+    juce::MemoryBlock savedSound;
+    for (int i = 0; i < 300; ++i)
+        savedSound.append ("\xfb\xff\x3e\x00\x81", 5);
+
+    const std::pair<const char*, juce::String> admitted[] = {
+        { "plain values as the shell writes them",
+          file (value ("409") + value ("") + "<VALUE name=\"filterState\" val=\"" + savedSound.toBase64Encoding() + "\"/>") },
+        { "a path with '&' and '<'", file (value ("/home/u/Sounds &amp; Stuff/a&lt;b.vlk")) },
+        { "'<' and '&' in text that starts no element", file (value ("1 &lt; 2 &amp; &lt;x&gt;")) },
+        { "plain text after what the parser skips", file (value (" &lt;!-- c --&gt;&lt;?x?&gt; Tom &amp; Jerry &lt;a&gt;")) },
+        { "an audio set-up as the shell writes it",
+          file ("<VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Out &amp; more\" audioDeviceRate=\"48000.0\"/>\n  </VALUE>") },
+        { "a foreign value with children", file ("<VALUE name=\"foreign\"><A b=\"1\"><C>text &amp; more</C></A></VALUE>") },
+        { "a child of text only", file ("<VALUE name=\"v\">&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;</VALUE>") },
+    };
+    const std::pair<const char*, juce::String> refused[] = {
+        { "an audio set-up with a processing instruction followed by text",
+          file ("<VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt; &lt;?x?&gt;t&lt;/DEVICESETUP&gt;\"/>") },
+        { "a foreign value with a processing instruction followed by text", file (value ("&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;")) },
+        { "a foreign value nested 87,000 deep", file (value (juce::String::repeatedString ("<a>", 87000))) },
+        { "markup after what the parser skips", file (value (" &lt;!-- c --&gt;&lt;?p?&gt; &lt;A&gt;&lt;?x?&gt;t&lt;/A&gt;")) },
+        { "a hostile value after good ones", file (value ("1") + value ("&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;")) },
+    };
+
+    const juce::TemporaryFile settings (".settings");
+    for (const auto& [what, text] : admitted)
+    {
+        const auto xml = parseAsSettings (settings, text);
+        EXPECT_TRUE (xml != nullptr && xml->isEquivalentTo (juce::parseXML (text).get(), false)) << what;
+    }
+    for (const auto& [what, text] : refused)
+    {
+        EXPECT_TRUE (xmlgate::admits (text)) << "the whole file passes: " << what;
+        EXPECT_TRUE (parseAsSettings (settings, text) == nullptr) << what;
+    }
+}
+
+// A value the gate lets through without checking is one the framework's parser gives up on before
+// reading any element, with no error about an element.
+TEST (XmlGateTest, SettingsValuesLeftUncheckedAreOnesTheParserReadsNoElementFrom)
+{
+    const char* pieces[] = { " ", "\n", "<!--", "-->", "<?", "?>", "<?xml", "<!DOCTYPE", "<", ">", "a", "&", "&amp;", "<a", "</a>", "/>" };
+    juce::Random random (20251214);
+    const juce::TemporaryFile settings (".settings");
+    int leftUnchecked = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        juce::String text;
+        for (int k = 1 + random.nextInt (8); --k >= 0;)
+            text += pieces[random.nextInt ((int) std::size (pieces))];
+        if (xmlgate::admits (text))
+            continue;
+
+        juce::XmlElement file ("PROPERTIES");
+        file.createNewChildElement ("VALUE")->setAttribute ("val", text);
+        if (parseAsSettings (settings, file.toString()) == nullptr)
+            continue;
+
+        ++leftUnchecked;
+        juce::XmlDocument parser (text);
+        ASSERT_EQ (parser.getDocumentElement(), nullptr) << text;
+        const auto error = parser.getLastParseError();
+        ASSERT_TRUE (error.isEmpty() || error == "malformed header" || error == "malformed DTD") << text << ": " << error;
+    }
+    EXPECT_GT (leftUnchecked, 100);
 }
