@@ -211,6 +211,37 @@ Tag readTag (Text& p, Names& names)
             return Tag::refused;
     }
 }
+
+/** The length of the UTF-8 byte-order mark the bytes start with, or 0. */
+size_t byteOrderMarkBytes (const char* bytes, size_t size)
+{
+    return size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+}
+
+/** Whether all the parser reads when it takes only the root's start tag (PropertiesFile's first
+    look) lies within the file's first kSettingsFirstLookBytes: the walk stops where the parser
+    does, at the '>' ending that tag or where it gives up. The bytes have passed parsePresetFile. */
+bool firstLookFits (const char* bytes, size_t size)
+{
+    const auto mark = byteOrderMarkBytes (bytes, size);
+    const auto text = juce::String::fromUTF8 (bytes + mark, (int) (size - mark));
+    auto p = text.getCharPointer();
+    skipBlanks (p);
+    Names names;
+    if (*p == '<')
+        readTag (++p, names);
+    return mark + (size_t) (p.getAddress() - text.toRawUTF8()) <= kSettingsFirstLookBytes;
+}
+
+/** Whether the parser, given the text as a whole document, reads an element or a DOCTYPE from it.
+    It first skips what skipBlanks skips, and gives up without reading on a comment or processing
+    instruction left open there or on anything but '<' after it. */
+bool parserReadsMarkup (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    skipBlanks (p);
+    return *p == '<';
+}
 } // namespace
 
 bool admits (const juce::String& text)
@@ -286,11 +317,9 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const void* data, size_t size
     const auto* bytes = static_cast<const char*> (data);
     if (bytes == nullptr || size > kMaxFileBytes)
         return {};
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
-    {
-        bytes += 3;
-        size -= 3;
-    }
+    const auto mark = byteOrderMarkBytes (bytes, size);
+    bytes += mark;
+    size -= mark;
     if (size > kMaxTextBytes)
         return {};
     const auto text = juce::String::fromUTF8 (bytes, (int) size);
@@ -313,6 +342,28 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
     juce::MemoryBlock data;
     return readFile (file, data) ? parsePresetFile (data.getData(), data.getSize()) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> parseSettingsFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! readFile (file, data))
+        return {};
+    auto root = parsePresetFile (data.getData(), data.getSize());
+    if (root == nullptr || ! firstLookFits (static_cast<const char*> (data.getData()), data.getSize()))
+        return {};
+
+    // Every VALUE is checked, also under a root of another name or without a name, which the
+    // loader skips: that only refuses more.
+    for (const auto* entry : root->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto* child = entry->getFirstChildElement();
+        const auto value = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                            : entry->getStringAttribute ("val");
+        if (parserReadsMarkup (value) && ! admits (value))
+            return {};
+    }
+    return root;
 }
 
 } // namespace xmlgate

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <memory>
 
-/** The gate outside XML text passes before the framework's parser sees it: a host's saved state and
-    a user preset file. That parser expands entities without bound (a self-referring entity recurses
-    until the stack is gone), recurses once per nested element, reads past the end of the text on a
-    cut "&#x" reference and loops for ever on a processing instruction followed by text, so text that could do any of that is refused here, in time linear in its
-    size. Any thread; nothing is shared. */
+/** The gate outside XML text passes before the framework's parser sees it: a host's saved state,
+    a user preset file and the settings files. That parser expands entities without bound (a
+    self-referring entity recurses until the stack is gone), recurses once per nested element,
+    reads past the end of the text on a cut "&#x" reference and loops for ever on a processing
+    instruction followed by text, so text that could do any of that is refused here, in time linear
+    in its size. Any thread; nothing is shared. */
 namespace xmlgate
 {
 
@@ -21,6 +22,13 @@ constexpr size_t kMaxTextBytes = 256 * 1024;
 
 /** A preset file may start with a UTF-8 byte-order mark, which is not counted as text. */
 constexpr size_t kMaxFileBytes = kMaxTextBytes + 3;
+
+/** PropertiesFile first parses only this many bytes of a settings file (a byte-order mark
+    included), with a nul appended, to see the root's name before it parses the whole file. That
+    look reads the prolog and the root's start tag, and on a character cut at its end the parser
+    steps past the nul into memory that is not the file's. The framework writes a short prolog and a
+    bare start tag, so a file it wrote always fits. */
+constexpr size_t kSettingsFirstLookBytes = 8192;
 
 /** A written state nests two deep (VELKOR > PARAM); foreign children a level further are still
     applied. The parser's stack use grows with this depth only. */
@@ -58,5 +66,15 @@ bool readFile (const juce::File& file, juce::MemoryBlock& data);
 
 /** The root element of a file's bytes (readFile) as parsePresetFile takes them, or nullptr. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+/** The root element of a settings file the framework's PropertiesFile keeps as XML (PROPERTIES
+    holding VALUE elements), or nullptr when parseFile refuses it, its prolog and root start tag do
+    not end within kSettingsFirstLookBytes, or the gate refuses one of its values. The framework
+    parses a stored value as XML once more, unchecked: the audio set-up as the standalone
+    application starts, and every value as the file is saved. So each value, taken as the
+    framework's loader takes it (the first child element written on a single line, or else the
+    "val" attribute), must pass admits whenever the parser would read markup from it; text the
+    parser gives up on before any element (a path with '&', a number, base64) is kept as it is. */
+std::unique_ptr<juce::XmlElement> parseSettingsFile (const juce::File& file);
 
 } // namespace xmlgate

@@ -13,9 +13,9 @@ juce::String nested (int levels, const juce::String& innermost = {})
     return juce::String::repeatedString ("<x>", levels) + innermost + juce::String::repeatedString ("</x>", levels);
 }
 
-/** A state as this instrument writes it; worst, with every name as long as a state may bring it
-    and made of the character whose escape is longest. */
-juce::String writtenState (bool worst = false)
+/** A state as this instrument saves it for a host; worst, with every name as long as a state may
+    bring it and made of the character whose escape is longest. */
+juce::MemoryBlock savedState (bool worst = false)
 {
     VelkorProcessor processor;
     processor.loadFactoryPreset (150);
@@ -27,6 +27,13 @@ juce::String writtenState (bool worst = false)
     }
     juce::MemoryBlock data;
     processor.getStateInformation (data);
+    return data;
+}
+
+/** The text of a state as this instrument writes it (savedState). */
+juce::String writtenState (bool worst = false)
+{
+    const auto data = savedState (worst);
     return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize())->toString();
 }
 
@@ -61,6 +68,34 @@ private:
             add (*child);
     }
 };
+
+/** A settings file as the framework's PropertiesFile writes it, holding the values, each stored as
+    the framework stores it (an XML value as its element). */
+juce::String writtenSettings (const juce::StringPairArray& values)
+{
+    const juce::TemporaryFile written (".settings");
+    juce::PropertiesFile properties (written.getFile(), {});
+    for (const auto& key : values.getAllKeys())
+        properties.setValue (key, values[key]);
+    properties.save();
+    return written.getFile().loadFileAsString();
+}
+
+/** A settings file as the framework writes it but for the root's start tag, which an attribute
+    stretches so that its value's last character, `last`, starts at byte `at`. */
+juce::String stretchedStartTag (size_t at, const char* last)
+{
+    const juce::String head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES pad=\"");
+    return head + juce::String::repeatedString ("x", (int) (at - head.getNumBytesAsUTF8())) + juce::String::fromUTF8 (last)
+           + "\">\n  <VALUE name=\"windowX\" val=\"409\"/>\n</PROPERTIES>\n";
+}
+
+/** The text written as a settings file, read back through the gate. */
+std::unique_ptr<juce::XmlElement> parseAsSettings (const juce::TemporaryFile& settings, const juce::String& text)
+{
+    settings.getFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return xmlgate::parseSettingsFile (settings.getFile());
+}
 
 } // namespace
 
@@ -282,4 +317,96 @@ TEST (XmlGateTest, WhatItAdmitsParsesWithinItsNameLimits)
     }
     EXPECT_GT (admittedAndParsed, 100);
     EXPECT_GT (mostNames, (size_t) xmlgate::kMaxNames / 2) << "the texts must come near the limit";
+}
+
+// The framework parses a settings value as XML once more when it reads the audio set-up and when it
+// saves the file: a value it would read markup from must pass the gate, and one it gives up on
+// before any element must not cost the user the file. Its first look at the file, for the root's
+// name, must find the prolog and the root's start tag whole within the bytes it reads.
+TEST (XmlGateTest, SettingsFileValuesPassTheGateWhereTheParserReadsThem)
+{
+    const auto file = [] (const juce::String& values) { return "<PROPERTIES>" + values + "</PROPERTIES>"; };
+    const auto value = [] (const juce::String& val) { return "<VALUE name=\"v\" val=\"" + val + "\"/>"; };
+    juce::MemoryBlock savedSound;
+    for (int i = 0; i < 300; ++i)
+        savedSound.append ("\xfb\xff\x3e\x00\x81", 5);
+    constexpr auto firstLook = xmlgate::kSettingsFirstLookBytes;
+    juce::StringPairArray shellValues;
+    shellValues.set ("windowX", "409");
+    shellValues.set ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Out &amp; more\" audioDeviceRate=\"48000.0\"/>");
+    shellValues.set ("filterState", savedState (true).toBase64Encoding());
+    const auto shellFile = writtenSettings (shellValues);
+    ASSERT_GT (shellFile.getNumBytesAsUTF8(), 3 * firstLook);
+
+    const std::pair<const char*, juce::String> admitted[] = {
+        { "plain values as the shell writes them",
+          file (value ("409") + value ("") + "<VALUE name=\"filterState\" val=\"" + savedSound.toBase64Encoding() + "\"/>") },
+        { "a path with '&' and '<'", file (value ("/home/u/Sounds &amp; Stuff/a&lt;b.vlk")) },
+        { "'<' and '&' in text that starts no element", file (value ("1 &lt; 2 &amp; &lt;x&gt;")) },
+        { "plain text after what the parser skips", file (value (" &lt;!-- c --&gt;&lt;?x?&gt; Tom &amp; Jerry &lt;a&gt;")) },
+        { "an audio set-up as the shell writes it",
+          file ("<VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Out &amp; more\" audioDeviceRate=\"48000.0\"/>\n  </VALUE>") },
+        { "a foreign value with children", file ("<VALUE name=\"foreign\"><A b=\"1\"><C>text &amp; more</C></A></VALUE>") },
+        { "a child of text only", file ("<VALUE name=\"v\">&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;</VALUE>") },
+        { "a file the shell writes, several times longer than the framework's first look", shellFile },
+        { "a start tag ending with the first look", stretchedStartTag (firstLook - 3, "x") },
+        { "a character whole within the first look", stretchedStartTag (firstLook - 5, "\xe2\x86\x92") },
+    };
+    const std::pair<const char*, juce::String> refused[] = {
+        { "an audio set-up with a processing instruction followed by text",
+          file ("<VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt; &lt;?x?&gt;t&lt;/DEVICESETUP&gt;\"/>") },
+        { "a foreign value with a processing instruction followed by text", file (value ("&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;")) },
+        { "a foreign value nested 87,000 deep", file (value (juce::String::repeatedString ("<a>", 87000))) },
+        { "markup after what the parser skips", file (value (" &lt;!-- c --&gt;&lt;?p?&gt; &lt;A&gt;&lt;?x?&gt;t&lt;/A&gt;")) },
+        { "a hostile value after good ones", file (value ("1") + value ("&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;")) },
+        { "a start tag ending one byte past the first look", stretchedStartTag (firstLook - 2, "x") },
+        { "a two-byte character cut by the first look's end", stretchedStartTag (firstLook - 1, "\xc3\xa5") },
+        { "a three-byte character cut by the first look's end", stretchedStartTag (firstLook - 1, "\xe2\x86\x92") },
+        { "a four-byte character cut by the first look's end", stretchedStartTag (firstLook - 2, "\xf0\x9f\x8e\xb9") },
+        { "a byte-order mark counts toward the first look", juce::String::fromUTF8 ("\xef\xbb\xbf") + stretchedStartTag (firstLook - 5, "x") },
+        { "a comment before the root reaching past the first look",
+          "<!--" + juce::String::repeatedString (" ", (int) firstLook) + "--><PROPERTIES/>" },
+    };
+
+    const juce::TemporaryFile settings (".settings");
+    for (const auto& [what, text] : admitted)
+    {
+        const auto xml = parseAsSettings (settings, text);
+        EXPECT_TRUE (xml != nullptr && xml->isEquivalentTo (juce::parseXML (text).get(), false)) << what;
+    }
+    for (const auto& [what, text] : refused)
+    {
+        EXPECT_TRUE (xmlgate::admits (text)) << "the whole file passes: " << what;
+        EXPECT_TRUE (parseAsSettings (settings, text) == nullptr) << what;
+    }
+}
+
+// A value the gate lets through without checking is one the framework's parser gives up on before
+// reading any element, with no error about an element.
+TEST (XmlGateTest, SettingsValuesLeftUncheckedAreOnesTheParserReadsNoElementFrom)
+{
+    const char* pieces[] = { " ", "\n", "<!--", "-->", "<?", "?>", "<?xml", "<!DOCTYPE", "<", ">", "a", "&", "&amp;", "<a", "</a>", "/>" };
+    juce::Random random (20251214);
+    const juce::TemporaryFile settings (".settings");
+    int leftUnchecked = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        juce::String text;
+        for (int k = 1 + random.nextInt (8); --k >= 0;)
+            text += pieces[random.nextInt ((int) std::size (pieces))];
+        if (xmlgate::admits (text))
+            continue;
+
+        juce::XmlElement file ("PROPERTIES");
+        file.createNewChildElement ("VALUE")->setAttribute ("val", text);
+        if (parseAsSettings (settings, file.toString()) == nullptr)
+            continue;
+
+        ++leftUnchecked;
+        juce::XmlDocument parser (text);
+        ASSERT_EQ (parser.getDocumentElement(), nullptr) << text;
+        const auto error = parser.getLastParseError();
+        ASSERT_TRUE (error.isEmpty() || error == "malformed header" || error == "malformed DTD") << text << ": " << error;
+    }
+    EXPECT_GT (leftUnchecked, 100);
 }
