@@ -18,6 +18,7 @@ VelkorProcessor::VelkorProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "VELKOR", createParameterLayout())
 {
+    setLatencySamples (kx::PeakLimiter::lookAhead);
     bindParameters (parameterBinding, apvts);
 
     // The tree's own timer copies parameter values into the tree several times a second. This
@@ -81,7 +82,6 @@ void VelkorProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     maxSubBlockSize = juce::jmax (64, samplesPerBlock);
     engine.prepare (sampleRate, maxSubBlockSize);
-    setLatencySamples (64);
     ownPpq = 0.0;
 }
 

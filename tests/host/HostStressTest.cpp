@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_events/native/juce_EventLoopInternal_linux.h>
+#if JUCE_LINUX
+ #include <juce_events/native/juce_EventLoopInternal_linux.h>
 
-#include <poll.h>
+ #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -229,6 +231,9 @@ TEST (HostStressTest, EditorOpensAndClosesWhileAudioRenders)
 // queued when the deletion starts is read through freed memory.
 TEST (HostStressTest, InstancesDeletedRightAfterHostThreadChangesLeaveNothingPending)
 {
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "only Linux hosts serve a plug-in's messages through file descriptors in their run loop";
+#else
     constexpr int kRounds = 200;
     const uint32_t seed = sweepSeed (4100u);
     SCOPED_TRACE (seedTrace (seed));
@@ -285,4 +290,5 @@ TEST (HostStressTest, InstancesDeletedRightAfterHostThreadChangesLeaveNothingPen
     EXPECT_TRUE (pendingAtDeletion.empty()) << pendingAtDeletion.size() << " of " << kRounds + 1
                                             << " deletions found a message of the plug-in queued, the first in round "
                                             << pendingAtDeletion.front();
+#endif
 }

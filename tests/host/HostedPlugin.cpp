@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The framework's hosting compiles the SDK and defines its interface IDs: the declaration is all
+// that is needed to ask the plug-in as a host would.
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
 #include <cmath>
 
 juce::File HostedPlugin::bundle()
@@ -20,13 +24,19 @@ const juce::PluginDescription& HostedPlugin::description()
     return found;
 }
 
-HostedPlugin::HostedPlugin (double sampleRate, int blockSize)
+HostedPlugin::HostedPlugin (Inactive)
 {
     juce::VST3PluginFormat format;
     juce::String error;
-    instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+    // A VST3 instance learns its rate and block size only when prepared: these are not passed on.
+    instance = format.createInstanceFromDescription (description(), 48000.0, 512, error);
     if (instance == nullptr)
         throw std::runtime_error (("cannot load " + bundle().getFullPathName() + ": " + error).toStdString());
+}
+
+HostedPlugin::HostedPlugin (double sampleRate, int blockSize)
+    : HostedPlugin (Inactive {})
+{
     prepare (sampleRate, blockSize);
 }
 
@@ -51,6 +61,22 @@ void HostedPlugin::prepare (double sampleRate, int blockSize)
     currentBlockSize = blockSize;
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
+}
+
+int HostedPlugin::processorLatency() const
+{
+    struct Asker : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            if (Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor { client.getIComponentPtr() })
+                latency = (int) processor->getLatencySamples();
+        }
+
+        int latency = -1;
+    } asker;
+    instance->getExtensions (asker);
+    return asker.latency;
 }
 
 // JUCE's VST3 host wraps the component's and the controller's states as base64 children of one

@@ -14,6 +14,13 @@ public:
 
     explicit HostedPlugin (double sampleRate = 48000.0, int blockSize = 512);
 
+    /** Asks for an instance that is loaded but never prepared, as a host holds one before its
+        first activation. */
+    struct Inactive
+    {
+    };
+    explicit HostedPlugin (Inactive);
+
     juce::AudioPluginInstance& operator*() const { return *instance; }
     juce::AudioPluginInstance* operator->() const { return instance.get(); }
 
@@ -24,6 +31,10 @@ public:
     static juce::String hostParameterId (const juce::String& paramID);
 
     void prepare (double sampleRate, int blockSize);
+
+    /** The latency the plug-in's audio processor gives when a host asks it, which a host may do
+        at any time; the framework's hosting asks only while preparing and keeps that answer. */
+    int processorLatency() const;
 
     /** Renders numSamples in blocks of blockSize (the last block may be shorter); events are
         placed by their absolute sample position. */

@@ -82,6 +82,21 @@ TEST (PluginShapeTest, ReportsLatencyAndInfiniteTail)
     EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
 }
 
+// Hosts may ask before the first activation and place the tracks by the answer: a latency that
+// first appears when the instance starts moves them.
+TEST (PluginShapeTest, ReportsTheSameLatencyBeforeAndAfterItsFirstActivation)
+{
+    HostedPlugin plugin { HostedPlugin::Inactive {} };
+    EXPECT_EQ (plugin.processorLatency(), 64);
+
+    for (const auto rate : { 44100.0, 192000.0 })
+    {
+        plugin.prepare (rate, 32);
+        EXPECT_EQ (plugin.processorLatency(), 64) << rate;
+        EXPECT_EQ (plugin->getLatencySamples(), 64) << rate;
+    }
+}
+
 TEST (PluginShapeTest, ExposesTheParametersFirstAndInLayoutOrder)
 {
     HostedPlugin plugin;

@@ -11,38 +11,64 @@
 #include <iomanip>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace
 {
-// FNV-1a over the bits of every output sample, left and right interleaved, of a 2 s render at
-// 48 kHz in blocks of 256: an 8-note chord from the first sample, released at 1.5 s.
-uint64_t renderHash (int program)
-{
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
-    constexpr int blocks = (int) (2.0 * sampleRate) / blockSize;
-    constexpr int releaseBlock = (int) (1.5 * sampleRate) / blockSize;
-    const int chord[] = { 36, 48, 55, 60, 63, 67, 70, 74 };
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int blocks = (int) (2.0 * sampleRate) / blockSize;
+constexpr int releaseBlock = (int) (1.5 * sampleRate) / blockSize;
 
+/** The MIDI of one block of a render, by the block's index. */
+using Score = void (*) (int block, juce::MidiBuffer& midi);
+
+struct Render
+{
+    uint64_t hash = 14695981039346656037ull;
+    /** Note-ons that went to a voice still sounding another note. */
+    int takeovers = 0;
+};
+
+// FNV-1a over the bits of every output sample, left and right interleaved, of a 2 s render at
+// 48 kHz in blocks of 256.
+Render render (int program, Score score)
+{
     VelkorProcessor processor;
     processor.setCurrentProgram (program);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    uint64_t hash = 14695981039346656037ull;
+    Render result;
     for (int b = 0; b < blocks; ++b)
     {
         juce::MidiBuffer midi;
-        for (const auto note : chord)
+        score (b, midi);
+
+        // Scores start notes only at a block's first sample, so the voices as the block begins
+        // are the voices each note-on finds.
+        struct Found
         {
-            if (b == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-            else if (b == releaseBlock)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            int64_t startStamp;
+            int note;
+            bool sounding;
+        } found[SynthEngine::kNumVoices];
+        for (int slot = 0; slot < SynthEngine::kNumVoices; ++slot)
+        {
+            const auto& voice = processor.engine.getVoice (slot);
+            found[slot] = { voice.startStamp, voice.note, voice.isSounding() };
         }
+
         buffer.clear();
         processor.processBlock (buffer, midi);
+
+        for (int slot = 0; slot < SynthEngine::kNumVoices; ++slot)
+        {
+            const auto& voice = processor.engine.getVoice (slot);
+            if (voice.startStamp != found[slot].startStamp && found[slot].sounding && voice.note != found[slot].note)
+                ++result.takeovers;
+        }
 
         for (int i = 0; i < blockSize; ++i)
             for (int c = 0; c < 2; ++c)
@@ -51,10 +77,40 @@ uint64_t renderHash (int program)
                 const auto sample = buffer.getSample (c, i);
                 std::memcpy (&bits, &sample, sizeof (bits));
                 for (int byte = 0; byte < 4; ++byte)
-                    hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 1099511628211ull;
+                    result.hash = (result.hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 1099511628211ull;
             }
     }
-    return hash;
+    return result;
+}
+
+/** An 8-note chord from the first sample, released at 1.5 s: no voice is ever taken over. */
+void playChord (int b, juce::MidiBuffer& midi)
+{
+    const int chord[] = { 36, 48, 55, 60, 63, 67, 70, 74 };
+    for (const auto note : chord)
+    {
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+        else if (b == releaseBlock)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+    }
+}
+
+/** 28 notes, one every 4 blocks, more than the 16 voices there are: every third is let go after 6 blocks,
+    the others are held to 1.5 s, so later notes take over voices that are held and voices that
+    are fading, and glide from their pitch. The last four strike the keys of the four before them
+    again while those still sound. */
+void playStaggered (int b, juce::MidiBuffer& midi)
+{
+    for (int k = 0; k < 28; ++k)
+    {
+        const int note = 36 + (k < 24 ? k : k - 4) * 7 % 24;
+        const int start = 4 * k;
+        if (b == start)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.3f + 0.1f * (float) ((k * 5) % 8)), 0);
+        if (b == (k % 3 == 2 ? start + 6 : releaseBlock))
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), (k * 53) % blockSize);
+    }
 }
 
 // Recorded from the plain voice; every path must give these bits.
@@ -358,27 +414,344 @@ constexpr uint64_t expectedHashes[] = {
     0xae4938da38ee46dbull,
 };
 
+// The staggered notes, recorded from the plain voice; every path must give these bits.
+constexpr uint64_t expectedStaggeredHashes[] = {
+    0x775b95ee2a075f05ull,
+    0x819e4d9106272645ull,
+    0x1ce013c22f502271ull,
+    0xa5af189ca0c631f9ull,
+    0xf2357647869a56a1ull,
+    0x980a4f5f15f493b5ull,
+    0x432b39e194a149beull,
+    0x4859e78d5fe14951ull,
+    0x793f02a665b9d556ull,
+    0x6c8cf24426c8de75ull,
+    0x67e08fe01202cec5ull,
+    0x5b6efd5335697321ull,
+    0x90f566c83c19c4f1ull,
+    0x8dd2c8122fd3b3d4ull,
+    0x06326b3c80373a89ull,
+    0x2098f0612252d8b1ull,
+    0x658fb37c9be43818ull,
+    0x6c14a2c69644f155ull,
+    0xacb1d1c1d05db82dull,
+    0xa18439750d036f1cull,
+    0xbffc99c6a972f6d5ull,
+    0x0a3902ca653e788aull,
+    0xf879944111d8f175ull,
+    0x4326952018c8e392ull,
+    0xa9a63a0652e41f81ull,
+    0x69c8a235b61108c5ull,
+    0x10eb603fd175e6c9ull,
+    0x651675ee3169cc19ull,
+    0xc9a52c00f2d0a619ull,
+    0xb2073cdc363bf93dull,
+    0x761d8a57c2f76dedull,
+    0x743d25a0e5fc9315ull,
+    0x3896d28004b03dfdull,
+    0xf3110dcd3a74e67aull,
+    0x61baa65b11b109ddull,
+    0x46a1bcaa485b1879ull,
+    0x7a3cdfcc45acf979ull,
+    0x7e898dd9a6b21199ull,
+    0xdceb17449f46a420ull,
+    0xf7f9ea43ae0e8aa9ull,
+    0xdd3d984c5ba230b5ull,
+    0xe88dba89b11c13e9ull,
+    0x0d8cb7b11cab25d5ull,
+    0x7a6554c6f67b4df5ull,
+    0x6556ed34720c9a49ull,
+    0xb9cc4c1397ff8905ull,
+    0x29f47332f903a851ull,
+    0x0ff4d8c1c8b70b85ull,
+    0xa55296a0d7b26b59ull,
+    0x0fd0c842792b621dull,
+    0x4e19e9072ff04f81ull,
+    0x377385d055ea4e15ull,
+    0x20dc7248730472b1ull,
+    0xb5eeaf4a30cdd3c3ull,
+    0x71126f745073a0b1ull,
+    0x670a7a28c3a80ba5ull,
+    0x91d3f8e814541272ull,
+    0x91679318d56f8f0cull,
+    0x7ff91797d2d05d65ull,
+    0xc6ddcb8343fa8099ull,
+    0x90e675f60dd2203dull,
+    0xcefc3ff479a00831ull,
+    0x066c8b1e282e757cull,
+    0xc4bc1297af060f04ull,
+    0xa86638dcc1018ecaull,
+    0x5794ba3f6d3a57aeull,
+    0xcbc0ce0fe9246c60ull,
+    0x96eb4f29101efaacull,
+    0x135e66b8d90daf17ull,
+    0xfc78154149eda730ull,
+    0x58e26561291ab1d8ull,
+    0x21f452e918fe2cf0ull,
+    0xc9eb2fa8bce6a36full,
+    0xc359b0f86c4d5f96ull,
+    0x8939c61acabd27caull,
+    0x14ecd9a3412787aaull,
+    0xafe37863b2b09260ull,
+    0xa0c0bacd42450bfeull,
+    0x3314bacf33633f52ull,
+    0x2eef11e7c077bdc5ull,
+    0xc550bcf2a9a7fffbull,
+    0x135c79170e013c0aull,
+    0x96cd0731dbd47fb6ull,
+    0x76991e2d6005a524ull,
+    0xbca774684d8eaea7ull,
+    0xf773732ce646297bull,
+    0xf2dd1c320342a91full,
+    0x734143a075aef71full,
+    0x7469fc6e469d9a9dull,
+    0xa33b8fd0d6880d89ull,
+    0x58fb64854fe51f05ull,
+    0x6c2c675eefe34725ull,
+    0x00952fdc16c52f58ull,
+    0x7a43d228ec541ff2ull,
+    0x1639d3a5935fba3full,
+    0xb00514cae261c5c7ull,
+    0xd2e1e1a4729f3dc2ull,
+    0x8b43de9b882652e0ull,
+    0x6e79a70881bf0357ull,
+    0x761f053a70a02177ull,
+    0x396f8130e067887aull,
+    0x3171e25e5885a28eull,
+    0x2f55ec8510ec9cefull,
+    0x35bef43a4183aa14ull,
+    0x21abdb88194efec4ull,
+    0xa47d685543e636c2ull,
+    0xdba85ba952daff52ull,
+    0x9a5822fc3b752086ull,
+    0xba91b9a5d3e5cb62ull,
+    0xac6753a0b2f1fc5full,
+    0x69447a39f72f2605ull,
+    0xaeef5387c809452cull,
+    0x2576babaedbbfb4eull,
+    0xb7cc28e3dba2e91aull,
+    0x5bd75761188a57e4ull,
+    0x1b777e240a169074ull,
+    0x43960b510d44163cull,
+    0x238467ed73469d34ull,
+    0x9f8fe00adcfe223cull,
+    0x887f13981f06c76cull,
+    0xb60d8c33f490c7f6ull,
+    0x954c7c12906ff168ull,
+    0x58c2bc58e6fd1b5dull,
+    0x49d2e21930a5c39dull,
+    0x9e360d901908b010ull,
+    0xbd1070176044ffb3ull,
+    0x56bff9e0911774daull,
+    0x62ed098349d75e01ull,
+    0xe857ac895d1cca05ull,
+    0x6f05e36638c054ebull,
+    0x7e3a605e9e9d6c4dull,
+    0x1f683a0bb3c95adaull,
+    0xdc3dfb2f385ce7e4ull,
+    0x1c15475975f9a8ecull,
+    0xff3f6e83c6950e00ull,
+    0x703fea473f66d5a3ull,
+    0xbbc5ca6c483e800bull,
+    0x0212db431f8264b3ull,
+    0x2b5583afcfc3140aull,
+    0x525ae049f151e785ull,
+    0xc3378f8c542db209ull,
+    0xb199ed2e81a8a667ull,
+    0x31404be6b2e96a27ull,
+    0x4de5cbec3615d972ull,
+    0x08f893c3539ff697ull,
+    0xd534e04ad78f8a69ull,
+    0xf842056342a75230ull,
+    0x1488b77c749b46edull,
+    0xc7d18e0c5fcee6e3ull,
+    0x6ce0a5dbc11ba8cdull,
+    0xf668fe31bc490532ull,
+    0x27db9cdc55297cc1ull,
+    0xdb79af8ae92d885cull,
+    0x8a538be11e6ea37dull,
+    0xac8419fd1b2ffe34ull,
+    0xc8791d185e5e192eull,
+    0x4336fef83846859dull,
+    0x114c533f9ae01af6ull,
+    0xd3db635d0e63e251ull,
+    0xb54b2652ba8fcddaull,
+    0x3f13df817deb5b0eull,
+    0x2f6ae9434b0769ccull,
+    0x5f834e386f3523faull,
+    0x325fad7332e62ae9ull,
+    0x9fabf5cd58247a0bull,
+    0x9aa042b0ef85c4d7ull,
+    0xdaea32a281eabe60ull,
+    0x0baeb241736d3b63ull,
+    0x115236ab7adf4584ull,
+    0xa8184c5a386fded4ull,
+    0x64b2fdbdb40543a2ull,
+    0x982f10337b2e26b2ull,
+    0x51b03c1bc8ac6924ull,
+    0x5569d18f8b381f9cull,
+    0x43ce103f9a8dcfe4ull,
+    0x960f52a779000f06ull,
+    0x5d38d4d1fa346f8aull,
+    0xee28bf6364660f5bull,
+    0xd886fbf11414a91cull,
+    0xbb5150e534cbdccbull,
+    0x2c815cf839bb74e5ull,
+    0x6f4abefb58b1e439ull,
+    0x4b495760d9175bf4ull,
+    0xcf2526b7f9669f7bull,
+    0x3ae76bef09c55070ull,
+    0xc6729f9e006ccd65ull,
+    0x4f4666d1e776e87eull,
+    0x1d7cd4e14b48bc8aull,
+    0x339b2490ba6ffbc4ull,
+    0xc02289b2a6f28e5eull,
+    0x314d91f0a69517d8ull,
+    0xf5b7f8269e4a82c9ull,
+    0xde8ae76424864733ull,
+    0x1230d02d1ae5cc2full,
+    0x32b129f1218f0d56ull,
+    0x2d73ad510d711298ull,
+    0x367fb4a9f2bc671cull,
+    0x6a53795488ecbac4ull,
+    0x0dd0299405e85d71ull,
+    0x11c8315df8c213ddull,
+    0xd6a47248b2bcf1c0ull,
+    0x8decd552100db923ull,
+    0xc68f9bdac5aaee21ull,
+    0x947f42732dee9d45ull,
+    0x3d40e3a7fa65fd17ull,
+    0xd14be8cbcdaa0eb4ull,
+    0x79c545764855cbc5ull,
+    0xdba686513e18a22eull,
+    0x246ca39fcae7ad87ull,
+    0xdfffcbe67b2a646bull,
+    0x3eb08d89dc6e4b0dull,
+    0x187bbdaff5c94c2bull,
+    0x4c83273bb29bec48ull,
+    0xb82e9ec0a8250c21ull,
+    0xd4bcbc255d63086full,
+    0xca2a3062c6f73910ull,
+    0x2d21d538f7a87897ull,
+    0x7125181894870d3bull,
+    0x6283ed3963dee062ull,
+    0xb1b83e59801e4fe6ull,
+    0x8192b2efaa198ef6ull,
+    0xa3ddfe24c9bd3b62ull,
+    0x5dd385d53f59538cull,
+    0x079b2cca45fe3971ull,
+    0x39708cbce34543c0ull,
+    0x06a101c647dfd883ull,
+    0x0c9e8a88acf8d5d0ull,
+    0xa4228e180ffd576dull,
+    0xc9f71f6da60d114full,
+    0x42249dad99ff8361ull,
+    0xfbb2f28b090b3ea7ull,
+    0x581b345fe91ab4f0ull,
+    0xf54bb2aebb39ad13ull,
+    0xcc18ef84b01ec0d6ull,
+    0x8fc7528516863063ull,
+    0xa7d930f1c60eec82ull,
+    0x2090c10e01a74622ull,
+    0x00181295887cfd0aull,
+    0xa14c958edd2f5f75ull,
+    0x41463c339e0e0971ull,
+    0xc45e66539648cb8dull,
+    0xdddee8b0475db6e6ull,
+    0x3a63e00ef5d581e3ull,
+    0x6f50b7f5beec9491ull,
+    0x0c45a23b9deae513ull,
+    0x95277a2816a51199ull,
+    0x44fdfeb66e9aad9dull,
+    0xdaa639efe4fd0546ull,
+    0x81a650b43121698dull,
+    0xffe896d6ed5c7e20ull,
+    0xaac960d5c1aec797ull,
+    0xd5ccfa53f6407846ull,
+    0x724fc5acf8b0e83bull,
+    0xabc268ffcb4678a7ull,
+    0x6991d132721bd968ull,
+    0x513001bab54f6d80ull,
+    0xe48e0f02730f305full,
+    0xdf44f491873aec60ull,
+    0x614f643e0128d36eull,
+    0x0e0240ed18cd9ef5ull,
+    0xc7a978ee6789e8c0ull,
+    0x6afaf4c0c033484cull,
+    0xa2fd374cc397726aull,
+    0xa05ab922e6696823ull,
+    0xc1fbdbc6b216aaacull,
+    0x56c8f4b80398a3faull,
+    0x325ec0509aaf3e6dull,
+    0x3b1d7a02718dd9d2ull,
+    0x53dae01866abfb14ull,
+    0xde62f436ec915900ull,
+    0x244a9ff039e64b37ull,
+    0x6aa80e65479e5488ull,
+    0xc1c0446acfd1bfabull,
+    0xb46eb4cb6037ee92ull,
+    0x745a37162b5f8f5bull,
+    0x999d18f966cdeed4ull,
+    0x5daa6633fa026ecaull,
+    0x8abd7173d5fd665bull,
+    0x770d9831b26bd449ull,
+    0x9db4da9091c9d342ull,
+    0x9007938383987fbeull,
+    0x8020ecdb9b607228ull,
+    0xaccf8696189c4ce6ull,
+    0x046033b7b2873aa8ull,
+    0xa0d123033eb8ebcbull,
+    0xe5bf213c54130d10ull,
+    0x058cd9f8eeac1432ull,
+    0x7130c510b5cb1116ull,
+    0x806eb8063e29a4e7ull,
+    0xcf76be38bcf76742ull,
+    0xf75a81e0e81b56a8ull,
+    0x5522c01dbd4b59a6ull,
+    0x48ee02e1cb18c3fbull,
+    0x9d2e084da2a2f807ull,
+    0x8d5b1c22021939acull,
+    0xdc6ea3c91394f3fcull,
+    0xa3cd27dbadc30082ull,
+};
+
+/** Renders every factory program to the score and expects the recorded bits; on a mismatch the
+    message carries this build's table, to paste over the recorded one when the change of sound is
+    meant. Returns the programs whose render took over no sounding voice. */
+template <size_t recorded>
+std::vector<int> expectTheRecordedBits (Score score, const uint64_t (&expected)[recorded])
+{
+    const auto count = factoryPresets().size();
+    std::ostringstream table;
+    int mismatches = 0;
+    std::vector<int> withoutTakeover;
+    for (size_t program = 0; program < count; ++program)
+    {
+        const auto result = render ((int) program, score);
+        table << "    0x" << std::hex << std::setw (16) << std::setfill ('0') << result.hash << "ull,\n";
+        if (program >= recorded || result.hash != expected[program])
+            ++mismatches;
+        if (result.takeovers == 0)
+            withoutTakeover.push_back ((int) program);
+    }
+    EXPECT_EQ (recorded, count);
+    EXPECT_EQ (mismatches, 0) << "hashes of this build:\n" << table.str();
+    return withoutTakeover;
+}
 
 class FactoryProgramHashTest : public enginetest::VoicePathTest {};
 } // namespace
 
 TEST_P (FactoryProgramHashTest, EveryFactoryProgramRendersTheRecordedBits)
 {
-    const auto bank = kx::getSharedTableBank(); // one bank for all the processors below
-    const auto count = (int) factoryPresets().size();
-    const auto recorded = (int) std::size (expectedHashes);
+    expectTheRecordedBits (playChord, expectedHashes);
+}
 
-    std::ostringstream table;
-    int mismatches = 0;
-    for (int program = 0; program < count; ++program)
-    {
-        const auto hash = renderHash (program);
-        table << "    0x" << std::hex << std::setw (16) << std::setfill ('0') << hash << "ull,\n";
-        if (program >= recorded || hash != expectedHashes[program])
-            ++mismatches;
-    }
-    EXPECT_EQ (recorded, count);
-    EXPECT_EQ (mismatches, 0) << "hashes of this build:\n" << table.str();
+TEST_P (FactoryProgramHashTest, EveryFactoryProgramRendersTheRecordedBitsWhileTakingOverVoices)
+{
+    const auto withoutTakeover = expectTheRecordedBits (playStaggered, expectedStaggeredHashes);
+    EXPECT_TRUE (withoutTakeover.empty()) << withoutTakeover.size() << " programs took over no sounding voice, the first "
+                                          << withoutTakeover.front();
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPath, FactoryProgramHashTest, KX_EVERY_VOICE_PATH);

@@ -66,6 +66,15 @@ TEST (VelkorProcessorTest, AnswersTheHostsQuestions)
     EXPECT_EQ (output->getDefaultLayout(), juce::AudioChannelSet::stereo());
 }
 
+TEST (VelkorProcessorTest, ReportsTheLimitersLookAheadAsLatencyFromConstructionOn)
+{
+    VelkorProcessor processor;
+    EXPECT_EQ (processor.getLatencySamples(), kx::PeakLimiter::lookAhead);
+
+    processor.prepareToPlay (192000.0, 4096);
+    EXPECT_EQ (processor.getLatencySamples(), kx::PeakLimiter::lookAhead);
+}
+
 TEST (VelkorProcessorTest, SupportsStereoAndMonoOutputOnly)
 {
     const std::pair<juce::AudioChannelSet, bool> cases[] = {
