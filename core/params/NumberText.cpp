@@ -1,19 +1,22 @@
 #include "core/params/NumberText.h"
 
-#include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace numbertext
 {
 namespace
 {
-juce::String format (double value, std::chars_format style, int places)
+juce::String format (double value, std::ios_base::fmtflags style, int places)
 {
-    // Enough for any finite double in fixed notation with the places asked for here.
-    char text[400];
-    const auto written = std::to_chars (text, text + sizeof (text), value, style, juce::jlimit (0, 40, places));
-    jassert (written.ec == std::errc());
-    return juce::String (text, (size_t) (written.ptr - text));
+    // The stream's own locale, not the global one, decides how it writes.
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out.setf (style, std::ios_base::floatfield);
+    out.precision (places);
+    out << value;
+    return out.str();
 }
 
 /** Drops the zeros that carry nothing: at the end of the fraction (one digit stays) and at the
@@ -51,7 +54,7 @@ int placesFor (double magnitude)
 
 juce::String fixed (double value, int places)
 {
-    return format (value, std::chars_format::fixed, places);
+    return format (value, std::ios_base::fixed, places);
 }
 
 juce::String serialised (double value)
@@ -59,7 +62,7 @@ juce::String serialised (double value)
     jassert (std::isfinite (value));
     const double magnitude = std::abs (value);
     if (magnitude >= 1.0e6 || magnitude <= 1.0e-5)
-        return shortened (format (value, std::chars_format::scientific, 15));
+        return shortened (format (value, std::ios_base::scientific, 15));
     if (juce::exactlyEqual (std::trunc (value), value))
         return fixed (value, 1);
     return shortened (fixed (value, placesFor (magnitude)));
