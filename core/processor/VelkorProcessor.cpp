@@ -146,13 +146,13 @@ VelkorProcessor::ChangeAnnouncer::~ChangeAnnouncer()
 
 void VelkorProcessor::ChangeAnnouncer::announce (const std::bitset<kNumParameters>& changed, bool programChanged)
 {
+    if (changed.none() && ! programChanged)
+        return;
     for (size_t i = 0; i < changed.size(); ++i)
         if (changed[i])
             parameterUntold[i] = true;
     if (programChanged)
         programUntold = true;
-    if (changed.none() && ! programChanged)
-        return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
