@@ -9,9 +9,14 @@
 #include <unordered_set>
 
 // The walk below follows juce::XmlDocument step by step (where it skips blanks, comments and
-// processing instructions, how it reads names, attributes, references and closing tags), using the
-// same character functions, so it sees elements open exactly where the parser does. Where it cannot
-// tell, it counts an element as open: that can only refuse more.
+// processing instructions, how it reads names, attributes, references and closing tags), so it sees
+// elements open exactly where the parser does. Where it cannot tell, it counts an element as open:
+// that can only refuse more.
+//
+// Beyond ASCII the parser's blanks and name characters are the process locale's (iswspace,
+// iswalnum), and a host or the framework may change that locale between this check and a parse.
+// So the walk decides by ASCII alone, and refuses any other character inside a tag, where it could
+// be read as part of a name or as a blank: the framework writes only ASCII there.
 
 namespace xmlgate
 {
@@ -42,7 +47,8 @@ bool skipBlanks (Text& p)
 {
     for (bool instruction = false;;)
     {
-        p.incrementToEndOfWhitespace();
+        while (*p == ' ' || (*p >= 9 && *p <= 13))
+            ++p;
         if (startsWith (p, "<!--"))
         {
             skipPast (p, 4, "-->");
@@ -61,9 +67,20 @@ bool skipBlanks (Text& p)
 
 bool isNameChar (juce::juce_wchar c)
 {
-    if (c < 128)
-        return juce::CharacterFunctions::isLetterOrDigit ((char) c) || c == '_' || c == '-' || c == ':' || c == '.';
-    return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+bool isBeyondAscii (juce::juce_wchar c)
+{
+    return c >= 0x80;
+}
+
+/** The characters beyond ASCII that some locale's iswspace counts as blanks: Unicode's white
+    space, with the ones some platforms add. */
+bool mayBeBlankInSomeLocale (juce::juce_wchar c)
+{
+    return c == 0x85 || c == 0xa0 || c == 0x1680 || c == 0x180e || (c >= 0x2000 && c <= 0x200b) || c == 0x2028 || c == 0x2029
+           || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
 }
 
 void skipName (Text& p)
@@ -173,16 +190,20 @@ Tag readTag (Text& p, Names& names)
         skipBlanks (p);
         start = p;
         skipName (p);
+        if (isBeyondAscii (*p))
+            return Tag::refused;
         // The parser ends the enclosing element here; counting one deeper instead is safe.
         if (p == start)
             return Tag::opens;
     }
-    if (! names.add (start, p))
+    if (isBeyondAscii (*p) || ! names.add (start, p))
         return Tag::refused;
     for (int attributes = 0;; ++attributes)
     {
         skipBlanks (p);
         const auto c = *p;
+        if (isBeyondAscii (c))
+            return Tag::refused;
         if (c == '/' && p[1] == '>')
         {
             p += 2;
@@ -202,9 +223,13 @@ Tag readTag (Text& p, Names& names)
         skipBlanks (p);
         if (*p == 0)
             return Tag::opens;
+        if (isBeyondAscii (*p))
+            return Tag::refused;
         if (p.getAndAdvance() != '=')
             return Tag::closed;
         skipBlanks (p);
+        if (isBeyondAscii (*p))
+            return Tag::refused;
         if (*p != '"' && *p != '\'')
             return Tag::closed;
         if (! skipQuoted (p))
@@ -233,14 +258,32 @@ bool firstLookFits (const char* bytes, size_t size)
     return mark + (size_t) (p.getAddress() - text.toRawUTF8()) <= kSettingsFirstLookBytes;
 }
 
-/** Whether the parser, given the text as a whole document, reads an element or a DOCTYPE from it.
-    It first skips what skipBlanks skips, and gives up without reading on a comment or processing
-    instruction left open there or on anything but '<' after it. */
+/** Whether the parser, given the text as a whole document, may read an element or a DOCTYPE from
+    it in some locale. It first skips what skipBlanks skips and what the locale counts as blanks, and
+    gives up without reading on a comment or processing instruction left open there or on anything
+    but '<' after it. */
 bool parserReadsMarkup (const juce::String& text)
 {
     auto p = text.getCharPointer();
-    skipBlanks (p);
+    for (skipBlanks (p); mayBeBlankInSomeLocale (*p); skipBlanks (p))
+        ++p;
     return *p == '<';
+}
+
+/** Whether the text holds the marker, ignoring the case of ASCII letters alone: a locale's case
+    mapping may turn other letters into them (U+0131 is 'I' in upper case). */
+bool containsIgnoringAsciiCase (const char* text, const char* marker)
+{
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+    for (; *text != 0; ++text)
+    {
+        size_t n = 0;
+        while (marker[n] != 0 && lower (text[n]) == lower (marker[n]))
+            ++n;
+        if (marker[n] == 0)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -253,7 +296,7 @@ bool admits (const juce::String& text)
     const auto bytes = std::strlen (text.toRawUTF8());
     if (bytes > kMaxTextBytes || ! isValidUtf8 (text.toRawUTF8(), bytes))
         return false;
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (containsIgnoringAsciiCase (text.toRawUTF8(), "<!DOCTYPE") || containsIgnoringAsciiCase (text.toRawUTF8(), "<!ENTITY"))
         return false;
 
     int depth = 0;

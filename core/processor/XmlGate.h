@@ -46,7 +46,8 @@ constexpr int kMaxNames = 256;
     "<!ENTITY", uses only the five predefined and the numeric character references (of characters
     only: no nul, surrogate or number beyond U+10FFFF), has no processing instruction inside an
     element, no element nests deeper than kMaxDepth or has more than kMaxAttributes attributes,
-    and at most kMaxNames distinct element and attribute names occur. The depth
+    no tag holds a character beyond ASCII outside its quoted values, and at most kMaxNames distinct
+    element and attribute names occur. The verdict is the same in every locale. The depth
     is counted the way the framework's parser walks the text: comments, CDATA, "<?...?>" and quoted
     attribute values are skipped. */
 bool admits (const juce::String& text);

@@ -5,10 +5,12 @@
 #   nested, instruction      both settings files it reads at start (the framework shell's and the
 #                            editor's) hold 100,000 nested elements, or a processing instruction
 #                            followed by text;
-#   setup_instruction, value_instruction, value_nested
+#   setup_instruction, value_instruction, value_nested, value_name_beyond_ascii
 #                            the shell's file holds a value the shell parses again: an audio set-up
-#                            or a foreign value with a processing instruction followed by text, or a
-#                            foreign value nesting 87,000 elements.
+#                            or a foreign value with a processing instruction followed by text, a
+#                            foreign value nesting 87,000 elements, or one whose tag holds a letter
+#                            beyond ASCII (read as an attribute's name only in some locales: run it
+#                            under several).
 # Each must start as without them, quit leaving a good shell settings file, and keep the refused one
 # beside it, byte for byte.
 #   foreign_values           a good shell file with values the program does not know, plain and
@@ -39,6 +41,7 @@ case $case in
     setup_instruction) text=$(value audioSetup '&lt;DEVICESETUP&gt; &lt;?x?&gt;t&lt;/DEVICESETUP&gt;') ;;
     value_instruction | unmovable) text=$(value probe '&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;') ;;
     value_nested) text=$(value probe "$(printf '<a>%.0s' $(seq 87000))") ;;
+    value_name_beyond_ascii) text=$(value probe "&lt;A $(printf '\xc3\xa4')x=&quot;1&quot;&gt; &lt;?x?&gt;t&lt;/A&gt;") ;;
     foreign_values)
         hostile=
         text="<?xml version=\"1.0\" encoding=\"UTF-8\"?>

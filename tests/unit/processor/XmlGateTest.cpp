@@ -1,9 +1,11 @@
 #include "core/processor/XmlGate.h"
 #include "core/processor/VelkorProcessor.h"
+#include "tests/unit/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace
 {
@@ -409,4 +411,51 @@ TEST (XmlGateTest, SettingsValuesLeftUncheckedAreOnesTheParserReadsNoElementFrom
         ASSERT_TRUE (error.isEmpty() || error == "malformed header" || error == "malformed DTD") << text << ": " << error;
     }
     EXPECT_GT (leftUnchecked, 100);
+}
+
+// The parser takes a character beyond ASCII for a name's or a blank as the process locale says, and
+// the framework, a host or the user's language settings may change that locale after the gate has
+// looked: in a settings value, "<A \u00e4x=...>" is a broken tag in the C locale and an element
+// with an attribute under sv_SE, where the instruction after it hangs the parser. The gate decides
+// alike in every locale: such characters are refused inside tags, kept in values and text.
+TEST (XmlGateTest, DecidesAlikeInEveryLocale)
+{
+    const auto file = [] (const char* val) { return juce::String::fromUTF8 ((std::string ("<PROPERTIES><VALUE name=\"probe\" val=\"") + val + "\"/></PROPERTIES>").c_str()); };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool admitted;
+        bool settings = false; // the text is a settings file
+    };
+    const Case cases[] = {
+        { "letters beyond ASCII in values and text", juce::String::fromUTF8 ("<r a=\"H\xc3\xb6gtalare\">V\xc3\xa4lkommen \xe2\x86\x92<x b=\"\xc3\xa4\"/></r>"), true },
+        { "blanks beyond ASCII in text", juce::String::fromUTF8 ("<r>\xe3\x80\x80<x/>\xc2\xa0\xe3\x80\x80</r>"), true },
+        { "a look-alike of a declaration, with a dotless i", juce::String::fromUTF8 ("<r><!-- <!ENT\xc4\xb1TY a \"b\"> --></r>"), true },
+        { "a letter beyond ASCII starting an attribute's name", juce::String::fromUTF8 ("<A \xc3\xa4x=\"1\"> <?x?>t</A>"), false },
+        { "a letter beyond ASCII within an attribute's name", juce::String::fromUTF8 ("<A x\xc3\xa4=\"1\"/>"), false },
+        { "a letter beyond ASCII within an element's name", juce::String::fromUTF8 ("<A\xc3\xa4> <?x?>t</A\xc3\xa4>"), false },
+        { "a letter beyond ASCII starting an element's name", juce::String::fromUTF8 ("<r><\xc3\xa4/></r>"), false },
+        { "a blank beyond ASCII after '<'", juce::String::fromUTF8 ("<\xe3\x80\x80A> <?x?>t</A>"), false },
+        { "a blank beyond ASCII before an attribute", juce::String::fromUTF8 ("<A\xe3\x80\x80x=\"1\"> <?x?>t</A>"), false },
+        { "a blank beyond ASCII before '='", juce::String::fromUTF8 ("<A x\xe3\x80\x80=\"1\"/>"), false },
+        { "a blank beyond ASCII after '='", juce::String::fromUTF8 ("<A x=\xe3\x80\x80\"1\"/>"), false },
+        { "the settings file that hung the shell under sv_SE", file ("&lt;A \xc3\xa4x=&quot;1&quot;&gt; &lt;?x?&gt;t&lt;/A&gt;"), false, true },
+        { "a settings value starting with an ideographic space before markup", file ("\xe3\x80\x80&lt;A&gt; &lt;?x?&gt;t&lt;/A&gt;"), false, true },
+        { "a settings value naming a device beyond ASCII", file ("&lt;DEVICESETUP audioOutputDeviceName=&quot;H\xc3\xb6gtalare&quot;/&gt;"), true, true },
+        { "a plain settings value beyond ASCII with '&'", file ("\xc3\x96lfabrik &amp; co"), true, true },
+    };
+
+    const juce::TemporaryFile settings (".settings");
+    for (const auto* locale : { "C", "C.UTF-8", "sv_SE.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+        const ScopedLocale scoped (LocaleWay::cppGlobal, locale);
+        ASSERT_TRUE (scoped.isSet()) << "the locale is missing: scripts/setup.sh generates sv_SE.UTF-8";
+        for (const auto& c : cases)
+            if (c.settings)
+                EXPECT_EQ (parseAsSettings (settings, c.text) != nullptr, c.admitted) << c.what;
+            else
+                EXPECT_EQ (xmlgate::admits (c.text), c.admitted) << c.what;
+    }
 }
