@@ -186,9 +186,10 @@ void randomizeNamedSection (Draw& d, const juce::String& section, bool everythin
     }
 }
 
+/** Cut to the cap as a state's name is when restored, so that the sound saves and restores whole. */
 juce::String withSuffixOnce (const juce::String& name, const juce::String& suffix)
 {
-    return name.endsWith (suffix) ? name : name + suffix;
+    return name.endsWith (suffix) ? name : (name + suffix).substring (0, VelkorProcessor::kMaxNameLength);
 }
 } // namespace
 

@@ -358,6 +358,29 @@ TEST (UndoRandomizeTest, NamesCarryOneSuffixAndUndoTakesItBack)
     EXPECT_EQ (processor.getUndoDepth(), 0);
 }
 
+// A name at or near the cap a restored state's name is cut to keeps within it with its suffix, so
+// the randomized sound saves and restores whole.
+TEST (UndoRandomizeTest, ASuffixedNameKeepsWithinTheNameCap)
+{
+    constexpr int cap = VelkorProcessor::kMaxNameLength;
+    for (const int length : { cap, cap - 3 })
+    {
+        SCOPED_TRACE (length);
+        VelkorProcessor processor;
+        const auto name = juce::String::repeatedString ("n", length);
+        processor.setPresetNames (name, nullptr);
+        processor.randomizeSection ("f1");
+        const auto randomized = processor.getSoundName();
+        EXPECT_EQ (randomized, (name + " (slump)").substring (0, cap));
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        VelkorProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.getSoundName(), randomized);
+    }
+}
+
 TEST (UndoRandomizeTest, SpinLoadsASlightlyNudgedFactoryPresetAsOneUndoStep)
 {
     VelkorProcessor processor;
