@@ -6,6 +6,7 @@
 #include "editor/Palette.h"
 #include "editor/Translation.h"
 #include "editor/widgets/Drawing.h"
+#include "editor/widgets/ParameterView.h"
 
 #include <cmath>
 #include <utility>
@@ -218,6 +219,12 @@ void VelkorContent::timerCallback()
         lastNamesVersion = version;
         syncPresetBox();
         repaint();
+    }
+
+    if (const auto sound = processor.soundVersion.load(); sound != lastSoundVersion)
+    {
+        lastSoundVersion = sound;
+        ParameterView::showAllWithin (*this);
     }
 
     undoButton.setEnabled (processor.getUndoDepth() > 0);

@@ -20,7 +20,8 @@ class VelkorProcessor;
 
     The content changes presets only through the processor and never updates its boxes after its
     own loads: every 33 ms it polls the processor's names version and re-reads the current program
-    from there, whoever changed it. Message thread only. */
+    from there, whoever changed it, and its sound version, to have every control show its parameter
+    anew. Message thread only. */
 class VelkorContent : public juce::Component,
                       public juce::Timer
 {
@@ -78,6 +79,7 @@ public:
     juce::Rectangle<int> macroStripBounds;
     juce::Array<juce::File> userPresetFiles;
     int lastNamesVersion = -1;
+    int lastSoundVersion = -1;
 
 private:
     void loadNextPreset (int step);

@@ -3,12 +3,25 @@
 #include "core/params/ParameterLayout.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 ParameterBinding::~ParameterBinding()
 {
     for (auto* parameter : parameters)
         parameter->removeListener (this);
 }
+
+namespace
+{
+bool sameBits (float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+} // namespace
 
 void ParameterBinding::follow (int parameterIndex) noexcept
 {
@@ -18,7 +31,18 @@ void ParameterBinding::follow (int parameterIndex) noexcept
     if (entry < 0)
         return;
     const auto* parameter = parameters[(size_t) entry];
-    values[(size_t) entry].store (parameter->convertFrom0to1 (parameter->getValue()), std::memory_order_relaxed);
+    // Looked at again once stored: another thread that moved the parameter meanwhile may have
+    // stored its value before this one stored the older one.
+    for (float normalised = parameter->getValue();;)
+    {
+        const float value = parameter->convertFrom0to1 (normalised);
+        values[(size_t) entry].store (value);
+        treeValues[(size_t) entry]->store (value);
+        const float now = parameter->getValue();
+        if (sameBits (now, normalised)) // a NaN a host set stays put too
+            return;
+        normalised = now;
+    }
 }
 
 void bindParameters (ParameterBinding& binding, juce::AudioProcessorValueTreeState& tree)
@@ -35,6 +59,7 @@ void bindParameters (ParameterBinding& binding, juce::AudioProcessorValueTreeSta
             continue;
         const int entry = (int) binding.parameters.size();
         binding.parameters.push_back (ranged);
+        binding.treeValues.push_back (tree.getRawParameterValue (id));
         binding.entryOfParameterIndex[(size_t) ranged->getParameterIndex()] = entry;
 
         const auto& range = ranged->getNormalisableRange();

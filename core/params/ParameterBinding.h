@@ -13,7 +13,9 @@
     order, so that it never looks a parameter up by name. The binding keeps them by listening to
     the parameters, as the tree keeps its raw values; the processor's sound changes also set them
     at once, since listeners hear of a change made on a host's thread only later, from the message
-    thread. */
+    thread, and of a host's restore not at all. Following a parameter keeps the tree's raw value in
+    step too, for the editor's views that read it (nothing here listens to the tree itself, which
+    would then not hear of the change). */
 class ParameterBinding final : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -31,13 +33,15 @@ public:
     };
     std::vector<Limits> limits;
 
-    /** Takes the value the parameter with this host index holds now; any thread. */
+    /** Takes the value the parameter with this host index holds now; any thread. Whichever of two
+        threads moving the parameter at once follows last leaves the value it holds last. */
     void follow (int parameterIndex) noexcept;
 
 private:
     friend void bindParameters (ParameterBinding&, juce::AudioProcessorValueTreeState&);
 
     std::vector<juce::RangedAudioParameter*> parameters; // binding order
+    std::vector<std::atomic<float>*> treeValues;         // binding order
     std::vector<int> entryOfParameterIndex;
 
     void parameterValueChanged (int parameterIndex, float) override { follow (parameterIndex); }

@@ -42,15 +42,18 @@ VelkorProcessor::VelkorProcessor()
     }
     std::atomic_store (&published, std::make_shared<const Sound> (defaults));
 
+    // The host finds the first sound where it first reads the parameters.
+    const SoundChange change (*this, Told::toNoOne);
     loadFactoryPreset (0, false);
 }
 
-VelkorProcessor::SoundChange::SoundChange (VelkorProcessor& processorToLock)
+VelkorProcessor::SoundChange::SoundChange (VelkorProcessor& processorToLock, Told told)
     : processor (processorToLock)
 {
     processor.soundLock.enter();
     if (processor.soundChangeDepth++ > 0)
         return;
+    processor.pendingTold = told;
     processor.soundLockOwner = std::this_thread::get_id();
     processor.pending = processor.readSound();
     processor.pendingSet.reset();
@@ -64,12 +67,17 @@ VelkorProcessor::SoundChange::~SoundChange()
         processor.soundLock.exit();
         return;
     }
-    bool programChanged = false;
-    const auto changed = processor.commitPending (programChanged);
+    const auto committed = processor.commitPending();
+    bool toTell = false;
+    if (processor.pendingTold == Told::toListenersAndHost)
+        toTell = processor.changeAnnouncer.mark (committed.changed, committed.programChanged);
+    else if (committed.published)
+        processor.changeAnnouncer.forget();
     processor.soundLockOwner = std::thread::id();
     processor.soundLock.exit();
 
-    processor.changeAnnouncer.announce (changed, programChanged);
+    if (toTell)
+        processor.changeAnnouncer.announce();
 }
 
 void VelkorProcessor::requireSoundChange() const
@@ -140,34 +148,65 @@ void VelkorProcessor::loadFactoryPreset (int index, bool withUndoSnapshot)
 
 VelkorProcessor::ChangeAnnouncer::~ChangeAnnouncer()
 {
-    const juce::ScopedLock lock (timerLock);
+    std::unique_lock<std::mutex> lock (mutex);
+    ended = true;
+    // A listener that deletes the instance from within a telling cannot wait for it.
+    if (teller != std::this_thread::get_id())
+        tellingEnded.wait (lock, [this] { return tellings == 0; });
+    const bool running = isTimerRunning();
+    lock.unlock();
+    if (! running)
+        return;
+
+    // The framework may have taken the timer from its queue, to call it on the message thread,
+    // before it was stopped; that call is over once this thread holds the message manager.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        stopTimer();
+        return;
+    }
+    const juce::MessageManagerLock messageThreadHeld;
     stopTimer();
 }
 
-void VelkorProcessor::ChangeAnnouncer::announce (const std::bitset<kNumParameters>& changed, bool programChanged)
+bool VelkorProcessor::ChangeAnnouncer::mark (const std::bitset<kNumParameters>& changed, bool programChanged)
 {
-    if (changed.none() && ! programChanged)
-        return;
     for (size_t i = 0; i < changed.size(); ++i)
         if (changed[i])
             parameterUntold[i] = true;
     if (programChanged)
         programUntold = true;
+    return changed.any() || programChanged;
+}
 
+void VelkorProcessor::ChangeAnnouncer::forget()
+{
+    for (auto& untold : parameterUntold)
+        untold = false;
+    programUntold = false;
+}
+
+void VelkorProcessor::ChangeAnnouncer::announce()
+{
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         tell();
         return;
     }
-    const juce::ScopedLock lock (timerLock);
-    if (! isTimerRunning())
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (! ended && ! isTimerRunning())
         startTimer (kDelayMs);
 }
 
 void VelkorProcessor::ChangeAnnouncer::tell()
 {
     {
-        const juce::ScopedLock lock (timerLock);
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (ended)
+            return;
+        ++tellings;
+        teller = std::this_thread::get_id();
         stopTimer();
     }
     // The values were set without a word; this is what setValueNotifyingHost would have said, with
@@ -183,6 +222,12 @@ void VelkorProcessor::ChangeAnnouncer::tell()
     // After the values, so that a host told of the new program finds its sound.
     if (programUntold.exchange (false))
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+
+    // Notified under the lock: the end may free the condition as soon as it sees no telling.
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (--tellings == 0)
+        teller = std::thread::id();
+    tellingEnded.notify_all();
 }
 
 void VelkorProcessor::setParameterValue (const juce::String& paramID, float value)
@@ -284,7 +329,7 @@ void VelkorProcessor::undo()
     pending.program = snapshot.program;
 }
 
-std::bitset<kNumParameters> VelkorProcessor::commitPending (bool& programChanged)
+VelkorProcessor::Committed VelkorProcessor::commitPending()
 {
     requireSoundChange();
     if (pendingSet.none() && ! pendingNamesSet && pending.program == std::atomic_load (&published)->program)
@@ -302,7 +347,9 @@ std::bitset<kNumParameters> VelkorProcessor::commitPending (bool& programChanged
             after->macroNames[k] = pending.macroNames[k];
     }
 
-    std::bitset<kNumParameters> changed;
+    Committed committed;
+    committed.published = true;
+    auto& changed = committed.changed;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (pendingSet[i] && ! juce::exactlyEqual (parameters[i]->getValue(), pendingNormalised ((int) i)))
             changed.set (i);
@@ -323,19 +370,23 @@ std::bitset<kNumParameters> VelkorProcessor::commitPending (bool& programChanged
             parameters[i]->setValue (pending.normalised[i]);
             parameterBinding.follow ((int) i);
         }
-        after->normalised[i] = parameters[i]->getValue();
-        after->values[i] = pending.values[i];
+        // A host may have moved the parameter since it was compared or set: then its position
+        // goes with its own value, not with the exact value this change set.
+        const float now = parameters[i]->getValue();
+        after->normalised[i] = now;
+        after->values[i] = juce::exactlyEqual (now, pendingNormalised ((int) i)) ? pending.values[i] : parameters[i]->convertFrom0to1 (now);
     }
-    programChanged = pending.program != before->program;
+    committed.programChanged = pending.program != before->program;
     soundPublished (*after);
     std::atomic_store (&published, std::shared_ptr<const Sound> (std::move (after)));
-    if (programChanged)
+    if (committed.programChanged)
         currentProgram = pending.program;
     soundSequence.store (sequence + 2, std::memory_order_release);
 
     if (pendingNamesSet)
         ++namesVersion;
-    return changed;
+    ++soundVersion;
+    return committed;
 }
 
 Sound VelkorProcessor::readSound() const
@@ -399,7 +450,7 @@ void VelkorProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     if (const auto xml = xmlgate::parseSavedState (data, (size_t) sizeInBytes))
     {
-        const SoundChange change (*this);
+        const SoundChange change (*this, Told::toNoOne);
         applyState (juce::ValueTree::fromXml (*xml), nullptr);
     }
 }

@@ -10,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,7 +26,10 @@
     sound under soundLock, so that they run one after another on any threads, and sets the
     parameters in one short step at its end. The host and the parameters' listeners hear of it only
     after the lock is let go, and only from the message thread (ChangeAnnouncer): a host may take a
-    lock of its own in those calls that one of its threads holds while it waits on us.
+    lock of its own in those calls that one of its threads holds while it waits on us. A host's own
+    restore, and the first sound the constructor loads, are told to no one: the host reads the
+    values back itself after a restore, and would take anything it is told as the user's edits. The
+    editor follows them through soundVersion.
 
     Saves never wait on a sound change: they read the parameters, and the last sound published,
     without a lock (readSound), and come out as the sound before a change or after it. The audio
@@ -110,6 +115,7 @@ public:
     SynthEngine engine;
     std::atomic<int> currentProgram { 0 };
     std::atomic<int> namesVersion { 0 };
+    std::atomic<int> soundVersion { 0 }; // counts the sounds published, told or not
 
     static constexpr int kMaxUndoSnapshots = 24;
 
@@ -125,6 +131,9 @@ protected:
     /** Called with each sound a change publishes, in order, under soundLock. Tests keep them. */
     virtual void soundPublished (const Sound&) {}
 
+    /** The values the audio thread reads; tests compare them with what a save writes. */
+    const ParameterBinding& getParameterBinding() const noexcept { return parameterBinding; }
+
 private:
     ParameterBinding parameterBinding;
     ParameterBlock parameterBlock; // audio thread once processing runs
@@ -133,13 +142,20 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters; // in host order, as Sound indexes them
     std::vector<int> stateOrder;                         // parameter indices in a saved state's order
 
+    /** Who hears of a sound change: a host's own restore is told to no one (see the class). */
+    enum class Told
+    {
+        toListenersAndHost,
+        toNoOne
+    };
+
     /** Holds soundLock for one sound change. The outermost one on a thread starts the pending
         sound from the current one and, as it ends, sets the parameters, publishes the sound, lets
-        the lock go and only then tells the parameters' listeners and the host. */
+        the lock go and only then tells the parameters' listeners and the host, as it says. */
     class SoundChange
     {
     public:
-        explicit SoundChange (VelkorProcessor& processorToLock);
+        explicit SoundChange (VelkorProcessor& processorToLock, Told told = Told::toListenersAndHost);
         ~SoundChange();
 
     private:
@@ -149,6 +165,7 @@ private:
 
     juce::CriticalSection soundLock;
     int soundChangeDepth = 0;                        // guarded by soundLock
+    Told pendingTold = Told::toListenersAndHost;     // guarded by soundLock: the outermost change's
     std::atomic<std::thread::id> soundLockOwner {};  // who holds soundLock, for the check
     Sound pending;                                   // guarded by soundLock: the sound being built
     std::bitset<kNumParameters> pendingSet;          // guarded by soundLock: what the change set
@@ -169,7 +186,13 @@ private:
     void loadFactoryPreset (int index, bool withUndoSnapshot);
     void snapshotForUndo();
     bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
-    std::bitset<kNumParameters> commitPending (bool& programChanged);
+    struct Committed
+    {
+        bool published = false;
+        std::bitset<kNumParameters> changed; // the parameters the change moved
+        bool programChanged = false;
+    };
+    Committed commitPending();
 
     /** The sound a save writes, without waiting on a sound change in progress; any thread. */
     Sound readSound() const;
@@ -187,18 +210,28 @@ private:
         message thread. The framework calls a parameter's listeners, the host included, under a
         lock of that parameter's own: were two threads to tell of the same parameter while the
         host takes a lock of its own in those calls, each would wait on the other. So a change
-        made on another thread (a host's restore or program change) is told by a timer a little
-        later, not by a message posted there and then: a host that deletes the instance right after
-        its own change, as validators do, would otherwise find a message of this plug-in queued on
-        its run loop at the deletion, and the processor's end stops the timer before it fires. */
+        made on another thread (a host's program change) is told by a timer a little later, not by
+        a message posted there and then: a host that deletes the instance right after its own
+        change, as validators do, would otherwise find a message of this plug-in queued on its run
+        loop at the deletion, and the processor's end stops the timer before it fires. */
     class ChangeAnnouncer final : private juce::Timer
     {
     public:
         explicit ChangeAnnouncer (VelkorProcessor& p) : processor (p) {}
+
+        /** Waits for a telling in progress, and lets none start after. */
         ~ChangeAnnouncer() override;
 
-        /** Any thread, holding no lock of ours. */
-        void announce (const std::bitset<kNumParameters>& changed, bool programChanged);
+        /** Under soundLock, as a change ends: what it changed is to be told. False when nothing. */
+        bool mark (const std::bitset<kNumParameters>& changed, bool programChanged);
+
+        /** Under soundLock, as a host's restore ends: what earlier changes left untold is not told,
+            since the host reads every value back after its restore. */
+        void forget();
+
+        /** Tells what is marked, at once on the message thread, else a little later from there.
+            Any thread, holding no lock of ours. */
+        void announce();
 
         /** The framework's timer thread counts a new timer's interval from its own last wake-up,
             up to 100 ms before: this leaves at least 50 ms. */
@@ -211,7 +244,13 @@ private:
         VelkorProcessor& processor;
         std::array<std::atomic<bool>, kNumParameters> parameterUntold {};
         std::atomic<bool> programUntold { false };
-        juce::CriticalSection timerLock; // the timer is started from any thread
+
+        // Guards the timer, started from any thread, and who is telling. Never held while telling.
+        std::mutex mutex;
+        std::condition_variable tellingEnded;
+        int tellings = 0;          // more than one when a listener's own change tells again
+        std::thread::id teller {};
+        bool ended = false;
     };
     ChangeAnnouncer changeAnnouncer { *this }; // last: no announcement outlives the processor
 

@@ -33,7 +33,7 @@ void Knob::attach (juce::AudioProcessorValueTreeState& tree, const juce::String&
     // JUCE's attachment asserts on an unknown ID, so the lookup comes first.
     if (auto* parameter = tree.getParameter (parameterId))
     {
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
+        attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, tree.undoManager);
 
         const auto& range = parameter->getNormalisableRange();
         const auto normalisedDefault = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
@@ -42,6 +42,12 @@ void Knob::attach (juce::AudioProcessorValueTreeState& tree, const juce::String&
     }
 
     repaint();
+}
+
+void Knob::showParameterValue()
+{
+    if (attachment != nullptr)
+        attachment->sendInitialUpdate();
 }
 
 void Knob::resized()

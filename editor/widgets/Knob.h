@@ -1,12 +1,15 @@
 #pragma once
 
+#include "editor/widgets/ParameterView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 /** A rotary dial bound to one parameter, with its label and the parameter's value text beneath. */
-class Knob : public juce::Component
+class Knob : public juce::Component,
+             public ParameterView
 {
 public:
     Knob();
@@ -18,6 +21,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void showParameterValue() override;
 
     /** Where the label is drawn, and its font. */
     juce::Rectangle<int> getLabelArea() const;
@@ -25,7 +29,7 @@ public:
 
     juce::Slider slider;
     juce::String label; // Swedish; translated when painted
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

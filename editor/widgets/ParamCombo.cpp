@@ -19,5 +19,11 @@ void ParamCombo::attach (juce::AudioProcessorValueTreeState& tree, const juce::S
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
         addItemList (choice->choices, 1);
 
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, parameterId, *this);
+    attachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, *this, tree.undoManager);
+}
+
+void ParamCombo::showParameterValue()
+{
+    if (attachment != nullptr)
+        attachment->sendInitialUpdate();
 }

@@ -15,6 +15,12 @@ void ParamToggle::attach (juce::AudioProcessorValueTreeState& tree, const juce::
     // button by the new attachment, into its own parameter.
     attachment.reset();
 
-    if (tree.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameterId, *this);
+    if (auto* parameter = tree.getParameter (parameterId))
+        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this, tree.undoManager);
+}
+
+void ParamToggle::showParameterValue()
+{
+    if (attachment != nullptr)
+        attachment->sendInitialUpdate();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "editor/widgets/ParameterView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 /** A text button that toggles an on/off parameter. */
-class ParamToggle : public juce::TextButton
+class ParamToggle : public juce::TextButton,
+                    public ParameterView
 {
 public:
     explicit ParamToggle (const juce::String& buttonText);
@@ -16,7 +19,9 @@ public:
         nothing. */
     void attach (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    void showParameterValue() override;
+
+    std::unique_ptr<juce::ButtonParameterAttachment> attachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamToggle)

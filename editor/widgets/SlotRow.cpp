@@ -26,8 +26,8 @@ SlotRow::SlotRow (VelkorProcessor& processor, int index)
 
     // JUCE's attachment asserts on an unknown ID, so the lookup comes first.
     const auto amountId = slotParamId (slotIndex, "mangd");
-    if (tree.getParameter (amountId) != nullptr)
-        amountAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, amountId, amountSlider);
+    if (auto* amount = tree.getParameter (amountId))
+        amountAttachment = std::make_unique<juce::SliderParameterAttachment> (*amount, amountSlider, tree.undoManager);
 
     amountSlider.setTooltip (tr ("M\xc3\xa4ngd: \xe2\x88\x92"
                                  "100 .. +100. Dubbelklick = 0."));
@@ -38,6 +38,12 @@ SlotRow::SlotRow (VelkorProcessor& processor, int index)
 }
 
 SlotRow::~SlotRow() = default;
+
+void SlotRow::showParameterValue()
+{
+    if (amountAttachment != nullptr)
+        amountAttachment->sendInitialUpdate();
+}
 
 void SlotRow::resized()
 {

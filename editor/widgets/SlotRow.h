@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/widgets/ParamCombo.h"
+#include "editor/widgets/ParameterView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,8 @@ namespace widgets
 {
 /** One line of the modulation matrix: slot number, source box, target box and an amount bar
     with its signed percentage, bound to m<N>_kalla, m<N>_mal and m<N>_mangd (N = slot + 1). */
-class SlotRow : public juce::Component
+class SlotRow : public juce::Component,
+                public ParameterView
 {
 public:
     /** slotIndex 0..15; the processor is only used to bind the controls. */
@@ -22,6 +24,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void showParameterValue() override; // the amount; the boxes are views of their own
 
     /** The amount written on the bar: "+50", "0", "-25" (the parameter's value text). */
     juce::String getAmountText() const;
@@ -30,7 +33,7 @@ public:
     ParamCombo sourceBox;
     ParamCombo targetBox;
     juce::Slider amountSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> amountAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> amountAttachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlotRow)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -218,4 +220,56 @@ TEST (ProgramStateHostTest, RestoringAStateGivesTheHostItsValuesBack)
                 EXPECT_NEAR (parameter->getValue(), restored, 1.0e-6f);
             EXPECT_EQ (plugin.pluginState(), saved);
         }
+}
+
+// A host reads every value back after it restores a state, on whatever thread it restores it: the
+// plug-in sends it no edit of its own (each a gesture around a value), which the host would take
+// for the user's, marking a project changed as it loads.
+TEST (ProgramStateHostTest, ARestoreSendsTheHostNoEditsFromAnyThread)
+{
+    HostedPlugin source;
+    source->setCurrentProgram (56);
+    const auto state = source.pluginState();
+
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<int> gestures { 0 };
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool) override { ++gestures; }
+    };
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        HostedPlugin plugin;
+        plugin->setCurrentProgram (8);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        GestureCounter counter;
+        for (auto* parameter : plugin->getParameters())
+            parameter->addListener (&counter);
+
+        if (onHostThread)
+        {
+            // The framework's hosting takes the message manager's lock around a restore.
+            std::atomic<bool> done { false };
+            std::thread host ([&] {
+                plugin.setPluginState (state);
+                done = true;
+            });
+            while (! done)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            host.join();
+        }
+        else
+        {
+            plugin.setPluginState (state);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+        EXPECT_EQ (counter.gestures.load(), 0);
+        EXPECT_EQ (plugin.pluginState(), state);
+        EXPECT_EQ (textOf (plugin, "master"), textOf (source, "master"));
+        for (auto* parameter : plugin->getParameters())
+            parameter->removeListener (&counter);
+    }
 }

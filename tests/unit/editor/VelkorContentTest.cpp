@@ -3,9 +3,12 @@
 #include "core/processor/VelkorProcessor.h"
 #include "editor/KrevLnF.h"
 #include "editor/Palette.h"
+#include "editor/widgets/StepEditor.h"
+#include "editor/widgets/WaveView.h"
 #include "tests/unit/AllocationCounter.h"
 #include "tests/unit/editor/EditorTestSupport.h"
 #include "tests/unit/editor/TolerantXErrors.h"
+#include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 namespace
 {
@@ -220,6 +225,82 @@ TEST_F (VelkorContentTest, PresetChangesFromAnywhereShowWithinOneTickWithOnlyThe
             const auto& given = factoryPresets()[(size_t) c.expected].macroNames[k];
             EXPECT_EQ (content->macroKnobs[(size_t) k]->knob.label, given.isNotEmpty() ? given : "MAKRO " + juce::String (k + 1));
         }
+    }
+}
+
+namespace
+{
+/** What a person sees of every control and view within the component: each slider's value, each
+    box's choice, each button's state, each knob's label, the sound's name line and the pictures of
+    the step editor and the wave views. */
+juce::StringArray viewsWithin (juce::Component& component)
+{
+    juce::StringArray seen;
+    if (auto* content = dynamic_cast<VelkorContent*> (&component))
+        seen.add ("name line " + content->nameLine());
+    if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+        seen.add ("slider " + juce::String (slider->getValue(), 5)); // a restore's exact values may round otherwise
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        seen.add ("box " + juce::String (box->getSelectedId()) + " " + box->getText());
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+        seen.add ("button " + juce::String ((int) button->getToggleState()));
+    if (auto* knob = dynamic_cast<Knob*> (&component))
+        seen.add ("knob " + knob->label);
+    if (auto* wave = dynamic_cast<widgets::WaveView*> (&component))
+        seen.add ("wave " + wave->getCaption());
+    if (dynamic_cast<widgets::WaveView*> (&component) != nullptr || dynamic_cast<widgets::StepEditor*> (&component) != nullptr)
+    {
+        const juce::Image picture = component.createComponentSnapshot (component.getLocalBounds());
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+        juce::MemoryBlock bytes;
+        for (int y = 0; y < pixels.height; ++y)
+            bytes.append (pixels.getLinePointer (y), (size_t) (pixels.width * pixels.pixelStride));
+        seen.add ("picture " + juce::String ((juce::int64) std::hash<std::string_view> {} (std::string_view ((const char*) bytes.getData(), bytes.getSize()))));
+    }
+    for (auto* child : component.getChildren())
+        seen.addArray (viewsWithin (*child));
+    return seen;
+}
+
+testing::AssertionResult sameViews (const juce::StringArray& expected, const juce::StringArray& actual)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    auto failure = testing::AssertionFailure();
+    for (int i = 0; i < juce::jmax (expected.size(), actual.size()); ++i)
+        if (expected[i] != actual[i])
+            failure << "\nview " << i << ": " << expected[i] << " -> " << actual[i];
+    return failure;
+}
+} // namespace
+
+// A host's restore tells no listener, the controls' bindings included (the host would take it for
+// edits), yet every view shows the restored sound within a fifth of a second, from whatever thread
+// it came: just as they show the same sound loaded by a program change, which is told.
+TEST_F (VelkorContentTest, ARestoreShowsInEveryViewWithinAFifthOfASecond)
+{
+    const auto state = stateOfProgram (56);
+    VelkorProcessor told;
+    VelkorContent toldContent (told);
+    toldContent.setBounds (content->getBounds());
+    told.setCurrentProgram (56);
+    pump (200);
+    const auto expected = viewsWithin (toldContent);
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        processor.loadFactoryPreset (8);
+        pump (200);
+        ASSERT_NE (viewsWithin (*content), expected);
+
+        const auto restore = [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+        if (onHostThread)
+            std::thread (restore).join();
+        else
+            restore();
+        pump (200);
+        EXPECT_TRUE (sameViews (expected, viewsWithin (*content)));
     }
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 /** A processor that counts changes of the sound or the undo list made outside the sound lock,
-    keeps every sound it publishes, and can hold a change still while it publishes. */
+    keeps every sound it publishes, can hold a change still while it publishes, and shows what the
+    audio thread reads. */
 class CheckedProcessor : public VelkorProcessor
 {
 public:
@@ -32,6 +33,13 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, std::chrono::seconds (5), [this] { return hold == Hold::holding; });
+    }
+
+    /** The value the audio thread reads for the parameter now. */
+    float playedValue (const juce::String& id) const
+    {
+        const auto& binding = getParameterBinding();
+        return binding.values[(size_t) binding.ids.indexOf (id)].load();
     }
 
     void resume()

@@ -1,5 +1,6 @@
 #include "tests/unit/hardening/SweepSupport.h"
 #include "tests/unit/processor/CheckedProcessor.h"
+#include "tests/unit/processor/ListeningHost.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -209,22 +211,10 @@ struct SoundRace
 /** A host whose every callback from the plug-in takes the lock its own thread holds around its
     calls into the plug-in, as hosts guard their project: a plug-in that calls it while holding a
     lock of its own that the host thread waits on deadlocks against it. */
-class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
+class LockingHost final : public ListeningHost
 {
 public:
-    explicit LockingHost (VelkorProcessor& p) : processor (p)
-    {
-        processor.addListener (this);
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~LockingHost() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-        processor.removeListener (this);
-    }
+    using ListeningHost::ListeningHost;
 
     /** Runs f as a call from the host's own thread, under its lock. */
     template <typename Function>
@@ -237,20 +227,12 @@ public:
     std::atomic<int> callbacks { 0 };
 
 private:
-    void heard()
+    void heard (Heard) override
     {
         const std::lock_guard<std::recursive_mutex> lock (mutex);
         ++callbacks;
     }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard(); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { heard(); }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { heard(); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { heard(); }
-    void parameterValueChanged (int, float) override { heard(); }
-    void parameterGestureChanged (int, bool) override { heard(); }
-
-    VelkorProcessor& processor;
     std::recursive_mutex mutex;
 };
 
@@ -395,5 +377,170 @@ TEST (ConcurrentSoundChangeTest, EveryChangeOfTheSoundOrTheUndoListHoldsTheSound
         processor.loadFactoryPreset (3); // an undo step to take
         change (processor);
         EXPECT_EQ (processor.unguardedChanges(), 0);
+    }
+}
+
+// A host moving a parameter on its own thread while a change sets the sound: once both are done,
+// every value a save writes is the value the audio thread plays, whichever came last.
+TEST (ConcurrentSoundChangeTest, OnceQuietEverySavedValueIsTheOneTheAudioPlays)
+{
+    const uint32_t seed = hostile::sweepSeed (6211u);
+    SCOPED_TRACE (hostile::seedTrace (seed));
+    const Watchdog watchdog (std::chrono::seconds (120), "a host moving a parameter during program changes");
+    CheckedProcessor processor;
+    const auto programChange = [&processor] (int round) { processor.setCurrentProgram (round % 2 == 0 ? 8 : 56); };
+
+    // The host's move lands anywhere within a change, which takes about this long.
+    using Clock = std::chrono::steady_clock;
+    const auto timed = Clock::now();
+    for (int round = 0; round < 200; ++round)
+        programChange (round);
+    const auto changeTakes = (Clock::now() - timed) / 200;
+
+    std::atomic<int> moveRound { -1 };
+    std::atomic<int> movedRound { -1 };
+    std::atomic<Clock::duration> moveDelay {};
+    std::atomic<float> moveTo { 0.0f };
+    std::thread host ([&] {
+        for (int round = 0; round >= 0;)
+        {
+            while ((round = moveRound.load()) == movedRound.load())
+                std::this_thread::yield();
+            if (round < 0)
+                break;
+            for (const auto start = Clock::now(); Clock::now() - start < moveDelay.load();)
+            {
+            }
+            hostSets (processor, "master", moveTo.load());
+            movedRound = round;
+        }
+    });
+
+    auto r = hostile::caseRandom (seed, 0);
+    int mismatched = 0;
+    constexpr int kRounds = 3000;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        moveTo = -12.0f - r.nextFloat();
+        moveDelay = std::chrono::duration_cast<Clock::duration> (changeTakes * 1.2 * r.nextDouble());
+        moveRound = round;
+        programChange (round);
+        while (movedRound.load() != round)
+            std::this_thread::yield();
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto state = xmlOf (saved);
+        for (auto* param : state->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto savedValue = (float) param->getDoubleAttribute ("value");
+            if (! nearlyEqual (savedValue, processor.playedValue (id), 1.0e-5f) && mismatched++ == 0)
+                ADD_FAILURE() << "round " << round << ": " << id << " saved as " << savedValue << ", played at " << processor.playedValue (id);
+        }
+    }
+    moveRound = -2;
+    host.join();
+    EXPECT_EQ (mismatched, 0) << "of " << kRounds << " rounds";
+}
+
+// A restore or a program change a host makes on a thread of its own plays from the next block,
+// with no message loop running to tell anyone, exactly as the same change made on the message
+// thread does.
+TEST (ConcurrentSoundChangeTest, AChangeOnAHostThreadPlaysFromTheNextBlock)
+{
+    const auto state = stateOfProgram (56);
+    const std::pair<const char*, std::function<void (VelkorProcessor&)>> changes[] = {
+        { "a state restore", [&] (VelkorProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "a program change", [] (VelkorProcessor& p) { p.setCurrentProgram (56); } },
+    };
+    const auto render = [] (VelkorProcessor& processor, bool notesOn) {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        if (notesOn)
+            for (int note : { 36, 48, 55, 63 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+        processor.processBlock (block, midi);
+        return block;
+    };
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        VelkorProcessor onMessageThread, onHostThread, unchanged;
+        for (auto* processor : { &onMessageThread, &onHostThread, &unchanged })
+        {
+            processor->setRateAndBufferSizeDetails (48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            processor->loadFactoryPreset (8);
+            render (*processor, true);
+        }
+        change (onMessageThread);
+        std::thread ([&, &change = change] { change (onHostThread); }).join();
+
+        const auto expected = render (onMessageThread, false);
+        EXPECT_TRUE (same (render (onHostThread, false), expected));
+        EXPECT_FALSE (same (render (unchanged, false), expected)) << "the change must be heard";
+    }
+}
+
+// A host may delete the instance on a thread of its own (on Linux any host thread, until an editor
+// has opened) while the message thread tells of a change it made on another, or just before the
+// telling is due: the end waits for a telling in progress, and none starts after it.
+TEST (ConcurrentSoundChangeTest, DeletingTheInstanceOffTheMessageThreadWaitsForATellingInProgress)
+{
+    const uint32_t seed = hostile::sweepSeed (7919u);
+    SCOPED_TRACE (hostile::seedTrace (seed));
+    const Watchdog watchdog (std::chrono::seconds (120), "deleting instances off the message thread");
+
+    /** Holds the first telling it hears on the message thread until the deletion has begun, and
+        then for long enough to free the instance, were the deletion not to wait. Never removed:
+        it outlives the parameters. */
+    struct HeldTelling : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<bool> hold { false }, entered { false }, deleting { false };
+
+        void parameterValueChanged (int, float) override
+        {
+            if (! hold || ! juce::MessageManager::existsAndIsCurrentThread() || entered.exchange (true))
+                return;
+            for (int ms = 0; ms < 2000 && ! deleting; ++ms)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    auto r = hostile::caseRandom (seed, 0);
+    constexpr int kRounds = 24;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        HeldTelling telling;
+        telling.hold = round % 2 == 0;
+        const int deleteAfterMs = r.nextInt (200);
+        const int program = r.nextInt ((int) factoryPresets().size());
+        auto processor = std::make_unique<VelkorProcessor>();
+        for (auto* parameter : processor->getParameters())
+            parameter->addListener (&telling);
+
+        std::atomic<bool> deleted { false };
+        std::thread host ([&] {
+            std::thread ([&] { processor->setCurrentProgram (program); }).join();
+            for (int ms = 0; ms < (telling.hold ? 2000 : deleteAfterMs) && ! telling.entered; ++ms)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            telling.deleting = true;
+            processor.reset();
+            deleted = true;
+        });
+        while (! deleted)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        host.join();
+        EXPECT_TRUE (! telling.hold || telling.entered) << "round " << round << ": no telling to delete the instance in";
     }
 }

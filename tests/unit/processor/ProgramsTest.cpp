@@ -246,10 +246,10 @@ struct ProgramListener final : juce::AudioProcessorListener
 
 } // namespace
 
-TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
+// A host's own restore is not announced: the host reads the program back itself.
+TEST (ProgramsTest, EveryProgramChangeButAHostsRestoreIsAnnouncedToTheHostOnTheMessageThread)
 {
     const auto state77 = stateOfProgram (77);
-    const auto state200 = stateOfProgram (200);
     juce::TemporaryFile presetFile (".velkor");
     {
         const auto state40 = stateOfProgram (40);
@@ -269,7 +269,6 @@ TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
         { "spin", [&] { processor.spin(); } },
         { "undo", [&] { processor.undo(); } },
         { "a user preset", [&] { processor.loadUserPreset (presetFile.getFile()); } },
-        { "a host state", [&] { processor.setStateInformation (state77.getData(), (int) state77.getSize()); } },
     };
     for (const auto& [what, step] : steps)
     {
@@ -284,9 +283,13 @@ TEST (ProgramsTest, EveryProgramChangeIsAnnouncedToTheHostOnTheMessageThread)
         EXPECT_EQ (listener.names, std::vector<juce::String> { SoundSnapshot::of (processor).name });
     }
 
-    // A host that restores a project on a thread of its own hears of it on the message thread.
     listener.programs.clear();
-    std::thread host ([&] { processor.setStateInformation (state200.getData(), (int) state200.getSize()); });
+    processor.setStateInformation (state77.getData(), (int) state77.getSize());
+    EXPECT_EQ (processor.getCurrentProgram(), 77);
+    EXPECT_TRUE (listener.programs.empty());
+
+    // A host that changes the program on a thread of its own hears of it on the message thread.
+    std::thread host ([&] { processor.setCurrentProgram (200); });
     host.join();
     // It comes a little later (the announcer's delay), whenever the message loop runs.
     for (int waited = 0; listener.programs.empty() && waited < 5000; waited += 10)

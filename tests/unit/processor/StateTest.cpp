@@ -452,8 +452,9 @@ TEST (StateTest, ExtremeButWellFormedDataLeavesAWorkingProcessor)
 }
 
 // A host may leave a switch between its two values; applying a state, undoing and loading a user
-// preset all end with the value the host reads equal to the sound's, and tell the host so.
-TEST (StateTest, ApplyingASoundTellsTheHostEverySwitchItsValue)
+// preset all end with the value the host reads equal to the sound's. Undo and a user preset tell
+// the host so; after its own restore the host reads the value back itself.
+TEST (StateTest, ApplyingASoundGivesTheHostEverySwitchItsValue)
 {
     struct Heard : juce::AudioProcessorParameter::Listener
     {
@@ -494,7 +495,7 @@ TEST (StateTest, ApplyingASoundTellsTheHostEverySwitchItsValue)
             parameter->removeListener (&heard);
 
             EXPECT_EQ (parameter->getValue(), value);
-            EXPECT_EQ (heard.values, std::vector<float> { value });
+            EXPECT_EQ (heard.values, juce::String (route) == "state" ? std::vector<float>() : std::vector<float> { value });
         }
     folder.deleteRecursively();
 }
