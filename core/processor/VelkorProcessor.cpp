@@ -68,11 +68,8 @@ VelkorProcessor::SoundChange::~SoundChange()
         return;
     }
     const auto committed = processor.commitPending();
-    bool toTell = false;
-    if (processor.pendingTold == Told::toListenersAndHost)
-        toTell = processor.changeAnnouncer.mark (committed.changed, committed.programChanged);
-    else if (committed.published)
-        processor.changeAnnouncer.forget();
+    const bool toTell = processor.pendingTold == Told::toListenersAndHost
+                        && processor.changeAnnouncer.mark (committed.changed, committed.programChanged);
     processor.soundLockOwner = std::thread::id();
     processor.soundLock.exit();
 
@@ -159,9 +156,10 @@ VelkorProcessor::ChangeAnnouncer::~ChangeAnnouncer()
         return;
 
     // The framework may have taken the timer from its queue, to call it on the message thread,
-    // before it was stopped; that call is over once this thread holds the message manager.
+    // before it was stopped; that call is over once this thread holds the message manager. A loop
+    // told to stop would never hand it over.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread() || messageManager->hasStopMessageBeenSent())
     {
         stopTimer();
         return;
@@ -180,11 +178,12 @@ bool VelkorProcessor::ChangeAnnouncer::mark (const std::bitset<kNumParameters>& 
     return changed.any() || programChanged;
 }
 
-void VelkorProcessor::ChangeAnnouncer::forget()
+void VelkorProcessor::ChangeAnnouncer::restoring()
 {
     for (auto& untold : parameterUntold)
         untold = false;
     programUntold = false;
+    ++restores;
 }
 
 void VelkorProcessor::ChangeAnnouncer::announce()
@@ -210,17 +209,24 @@ void VelkorProcessor::ChangeAnnouncer::tell()
         stopTimer();
     }
     // The values were set without a word; this is what setValueNotifyingHost would have said, with
-    // the value each parameter holds now, as a later change may have moved it since.
+    // the value each parameter holds now, as a later change may have moved it since. A value a
+    // host's restore set meanwhile is not told: the host reads it back itself.
     for (size_t i = 0; i < parameterUntold.size(); ++i)
-        if (parameterUntold[i].exchange (false))
-        {
-            auto* parameter = processor.parameters[i];
-            parameter->beginChangeGesture();
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
-            parameter->endChangeGesture();
-        }
+    {
+        const auto restoresBefore = restores.load();
+        if (! parameterUntold[i].exchange (false))
+            continue;
+        auto* parameter = processor.parameters[i];
+        const float value = parameter->getValue();
+        if (restores.load() != restoresBefore)
+            continue;
+        parameter->beginChangeGesture();
+        parameter->sendValueChangedMessageToListeners (value);
+        parameter->endChangeGesture();
+    }
     // After the values, so that a host told of the new program finds its sound.
-    if (programUntold.exchange (false))
+    const auto restoresBefore = restores.load();
+    if (programUntold.exchange (false) && restores.load() == restoresBefore)
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
     // Notified under the lock: the end may free the condition as soon as it sees no telling.
@@ -347,8 +353,10 @@ VelkorProcessor::Committed VelkorProcessor::commitPending()
             after->macroNames[k] = pending.macroNames[k];
     }
 
+    if (pendingTold == Told::toNoOne)
+        changeAnnouncer.restoring();
+
     Committed committed;
-    committed.published = true;
     auto& changed = committed.changed;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (pendingSet[i] && ! juce::exactlyEqual (parameters[i]->getValue(), pendingNormalised ((int) i)))

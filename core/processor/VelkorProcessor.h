@@ -188,7 +188,6 @@ private:
     bool applyState (const juce::ValueTree& state, const juce::String* nameOverride);
     struct Committed
     {
-        bool published = false;
         std::bitset<kNumParameters> changed; // the parameters the change moved
         bool programChanged = false;
     };
@@ -219,15 +218,16 @@ private:
     public:
         explicit ChangeAnnouncer (VelkorProcessor& p) : processor (p) {}
 
-        /** Waits for a telling in progress, and lets none start after. */
+        /** Waits for a telling in progress on another thread, and lets none start after. */
         ~ChangeAnnouncer() override;
 
         /** Under soundLock, as a change ends: what it changed is to be told. False when nothing. */
         bool mark (const std::bitset<kNumParameters>& changed, bool programChanged);
 
-        /** Under soundLock, as a host's restore ends: what earlier changes left untold is not told,
-            since the host reads every value back after its restore. */
-        void forget();
+        /** Under soundLock, before a host's restore sets the parameters: what earlier changes left
+            untold is not told, nor is any value a telling in progress meets from now on, since the
+            host reads every value back after its restore. */
+        void restoring();
 
         /** Tells what is marked, at once on the message thread, else a little later from there.
             Any thread, holding no lock of ours. */
@@ -244,6 +244,7 @@ private:
         VelkorProcessor& processor;
         std::array<std::atomic<bool>, kNumParameters> parameterUntold {};
         std::atomic<bool> programUntold { false };
+        std::atomic<unsigned> restores { 0 };
 
         // Guards the timer, started from any thread, and who is telling. Never held while telling.
         std::mutex mutex;

@@ -240,7 +240,7 @@ TEST (ProgramStateHostTest, ARestoreSendsTheHostNoEditsFromAnyThread)
 
     for (const bool onHostThread : { false, true })
     {
-        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the message thread");
+        SCOPED_TRACE (onHostThread ? "restored on a host thread" : "restored on the host's message thread");
         HostedPlugin plugin;
         plugin->setCurrentProgram (8);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);

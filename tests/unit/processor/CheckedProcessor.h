@@ -3,6 +3,7 @@
 #include "core/processor/VelkorProcessor.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,10 @@ public:
         return changed.wait_for (lock, std::chrono::seconds (5), [this] { return hold == Hold::holding; });
     }
 
+    /** How long after it began the last change published its sound (from soundPublished). */
+    std::chrono::steady_clock::duration lastPublishTook() const { return lastPublish.load() - lastChangeStart.load(); }
+    void changeStarts() { lastChangeStart = std::chrono::steady_clock::now(); }
+
     /** The value the audio thread reads for the parameter now. */
     float playedValue (const juce::String& id) const
     {
@@ -56,6 +61,7 @@ protected:
 
     void soundPublished (const Sound& sound) override
     {
+        lastPublish = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock (mutex);
         ledger.push_back (sound);
         if (hold != Hold::armed)
@@ -74,6 +80,7 @@ private:
     };
 
     mutable std::atomic<int> unguarded { 0 };
+    std::atomic<std::chrono::steady_clock::time_point> lastChangeStart {}, lastPublish {};
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<Sound> ledger;

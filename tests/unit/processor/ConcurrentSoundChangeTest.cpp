@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -380,22 +382,31 @@ TEST (ConcurrentSoundChangeTest, EveryChangeOfTheSoundOrTheUndoListHoldsTheSound
     }
 }
 
-// A host moving a parameter on its own thread while a change sets the sound: once both are done,
-// every value a save writes is the value the audio thread plays, whichever came last.
+// A host moving a parameter on its own thread while a change sets the sound (here one the change
+// leaves where it stands): once both are done, every value a save writes is the value the audio
+// thread plays, whichever came last.
 TEST (ConcurrentSoundChangeTest, OnceQuietEverySavedValueIsTheOneTheAudioPlays)
 {
     const uint32_t seed = hostile::sweepSeed (6211u);
     SCOPED_TRACE (hostile::seedTrace (seed));
     const Watchdog watchdog (std::chrono::seconds (120), "a host moving a parameter during program changes");
     CheckedProcessor processor;
-    const auto programChange = [&processor] (int round) { processor.setCurrentProgram (round % 2 == 0 ? 8 : 56); };
+    const auto programChange = [&processor] (int round) {
+        processor.changeStarts();
+        processor.setCurrentProgram (round % 2 == 0 ? 8 : 56);
+    };
 
-    // The host's move lands anywhere within a change, which takes about this long.
+    // The host's move lands in the last part of a change, where it sets the parameters and
+    // publishes its sound: about this long after it begins.
     using Clock = std::chrono::steady_clock;
-    const auto timed = Clock::now();
-    for (int round = 0; round < 200; ++round)
+    std::vector<Clock::duration> publishTook;
+    for (int round = 0; round < 201; ++round)
+    {
         programChange (round);
-    const auto changeTakes = (Clock::now() - timed) / 200;
+        publishTook.push_back (processor.lastPublishTook());
+    }
+    std::nth_element (publishTook.begin(), publishTook.begin() + 100, publishTook.end());
+    const auto publishes = publishTook[100];
 
     std::atomic<int> moveRound { -1 };
     std::atomic<int> movedRound { -1 };
@@ -416,13 +427,15 @@ TEST (ConcurrentSoundChangeTest, OnceQuietEverySavedValueIsTheOneTheAudioPlays)
         }
     });
 
+    const auto programsMaster = SoundSnapshot::of (processor).value ("master");
     auto r = hostile::caseRandom (seed, 0);
     int mismatched = 0;
     constexpr int kRounds = 3000;
     for (int round = 0; round < kRounds; ++round)
     {
+        hostSets (processor, "master", programsMaster);
         moveTo = -12.0f - r.nextFloat();
-        moveDelay = std::chrono::duration_cast<Clock::duration> (changeTakes * 1.2 * r.nextDouble());
+        moveDelay = std::chrono::duration_cast<Clock::duration> (publishes * (0.6 + 0.5 * r.nextDouble()));
         moveRound = round;
         programChange (round);
         while (movedRound.load() != round)
@@ -524,7 +537,7 @@ TEST (ConcurrentSoundChangeTest, DeletingTheInstanceOffTheMessageThreadWaitsForA
         HeldTelling telling;
         telling.hold = round % 2 == 0;
         const int deleteAfterMs = r.nextInt (200);
-        const int program = r.nextInt ((int) factoryPresets().size());
+        const int program = 1 + r.nextInt ((int) factoryPresets().size() - 1); // not the first sound's
         auto processor = std::make_unique<VelkorProcessor>();
         for (auto* parameter : processor->getParameters())
             parameter->addListener (&telling);

@@ -1,12 +1,15 @@
+#include "tests/unit/processor/CheckedProcessor.h"
 #include "tests/unit/processor/ListeningHost.h"
 #include "tests/unit/processor/SoundSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -127,4 +130,56 @@ TEST (HostEditsTest, AnInstanceMadeOffTheMessageThreadTellsTheHostNothing)
     SoundSnapshot first;
     first.values = factoryValues (*processor, 0);
     EXPECT_TRUE (sameValues (first, SoundSnapshot::of (*processor)));
+}
+
+// A host may restore a state on a thread of its own while the message thread tells it of the
+// user's change: the values the telling has not reached yet are the restore's, which the host reads
+// back itself, and none of them reaches the host as an edit.
+TEST (HostEditsTest, ATellingInProgressSendsNoValueOfARestoreMadeMeanwhile)
+{
+    const auto state = stateOfProgram (56);
+    CheckedProcessor processor;
+    processor.loadFactoryPreset (8);
+
+    /** Holds the telling at its first value until the restore has set the parameters, and keeps
+        what is told after. */
+    struct HeldHost : juce::AudioProcessorParameter::Listener
+    {
+        explicit HeldHost (CheckedProcessor& p) : processor (p) {}
+
+        void parameterValueChanged (int index, float) override
+        {
+            if (held)
+            {
+                toldMeanwhile.push_back (index);
+                return;
+            }
+            processor.holdNextPublish();
+            held = true;
+            restoreHeld = processor.waitUntilHeld();
+        }
+        void parameterGestureChanged (int, bool) override {}
+
+        CheckedProcessor& processor;
+        std::atomic<bool> held { false };
+        bool restoreHeld = false;
+        std::vector<int> toldMeanwhile;
+    } host (processor);
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (&host);
+
+    std::thread restoring ([&] {
+        while (! host.held)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    });
+    processor.randomizeSection ("allt"); // told at once, on this thread
+    processor.resume();
+    restoring.join();
+    runMessageLoop (300);
+
+    EXPECT_TRUE (host.restoreHeld);
+    EXPECT_EQ (host.toldMeanwhile, std::vector<int>());
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&host);
 }

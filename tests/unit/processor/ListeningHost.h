@@ -30,7 +30,7 @@ protected:
     };
 
     /** Any thread the plug-in calls from. */
-    virtual void heard (Heard what) = 0;
+    virtual void heard (Heard) {}
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { heard (Heard::edit); }

@@ -436,7 +436,7 @@ TEST (XmlGateTest, DecidesAlikeInEveryLocale)
         { "a letter beyond ASCII within an attribute's name", juce::String::fromUTF8 ("<A x\xc3\xa4=\"1\"/>"), false },
         { "a letter beyond ASCII within an element's name", juce::String::fromUTF8 ("<A\xc3\xa4> <?x?>t</A\xc3\xa4>"), false },
         { "a letter beyond ASCII starting an element's name", juce::String::fromUTF8 ("<r><\xc3\xa4/></r>"), false },
-        { "a blank beyond ASCII after '<'", juce::String::fromUTF8 ("<\xe3\x80\x80A> <?x?>t</A>"), false },
+        { "a blank beyond ASCII after '<'", juce::String::fromUTF8 ("<\xe3\x80\x80" "A> <?x?>t</A>"), false },
         { "a blank beyond ASCII before an attribute", juce::String::fromUTF8 ("<A\xe3\x80\x80x=\"1\"> <?x?>t</A>"), false },
         { "a blank beyond ASCII before '='", juce::String::fromUTF8 ("<A x\xe3\x80\x80=\"1\"/>"), false },
         { "a blank beyond ASCII after '='", juce::String::fromUTF8 ("<A x=\xe3\x80\x80\"1\"/>"), false },
