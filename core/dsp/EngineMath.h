@@ -7,6 +7,15 @@
 namespace kx
 {
 
+/** Equal to the bit: NaN equals the same NaN, and -0 differs from +0. */
+inline bool sameBits (float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 /** A non-finite value as 0, so it can never poison a line or a filter state. */
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 

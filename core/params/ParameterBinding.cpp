@@ -1,27 +1,15 @@
 #include "core/params/ParameterBinding.h"
 
+#include "core/dsp/EngineMath.h"
 #include "core/params/ParameterLayout.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 ParameterBinding::~ParameterBinding()
 {
     for (auto* parameter : parameters)
         parameter->removeListener (this);
 }
-
-namespace
-{
-bool sameBits (float a, float b) noexcept
-{
-    uint32_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-} // namespace
 
 void ParameterBinding::follow (int parameterIndex) noexcept
 {
@@ -39,7 +27,7 @@ void ParameterBinding::follow (int parameterIndex) noexcept
         values[(size_t) entry].store (value);
         treeValues[(size_t) entry]->store (value);
         const float now = parameter->getValue();
-        if (sameBits (now, normalised)) // a NaN a host set stays put too
+        if (kx::sameBits (now, normalised)) // a NaN a host set stays put too
             return;
         normalised = now;
     }

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace widgets
 {
@@ -20,15 +18,6 @@ constexpr float kFullScale = 0.45f; // a step of +-1 reaches 45 % of the height 
 int markerRow (float output, float height)
 {
     return (int) (height * 0.5f - height * output * kFullScale);
-}
-
-// Exact comparison: any change, however small, may move a bar's edge by a pixel.
-bool sameValue (float a, float b)
-{
-    uint32_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
 }
 
 juce::Rectangle<int> markerArea (int row)
@@ -167,7 +156,8 @@ void StepEditor::repaintChanges()
     for (int i = 0; i < kNumSteps; ++i)
     {
         const auto index = (size_t) i;
-        const auto changed = ! sameValue (now.steps[index], shown.steps[index])
+        // Exact comparison: any change, however small, may move a bar's edge by a pixel.
+        const auto changed = ! kx::sameBits (now.steps[index], shown.steps[index])
                              || (i < now.length) != (i < shown.length)
                              || (i == now.playingStep) != (i == shown.playingStep);
         if (changed)

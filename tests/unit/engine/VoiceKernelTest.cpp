@@ -15,7 +15,7 @@ using namespace kx;
 
 namespace
 {
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (a)) == 0; }
+using kx::sameBits; // floats
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (a)) == 0; }
 
 class VoiceKernelPathTest : public enginetest::VoicePathTest {};
